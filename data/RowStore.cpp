@@ -1,0 +1,195 @@
+// Encoding and decoding of the compact row blocks described in RowStore.h.
+#include "data/RowStore.h"
+
+#include <sqlite3.h>
+
+#include <cassert>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kChunkBytes = 1 << 20;
+
+inline uint64_t zigzag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
+inline int64_t unzigzag(uint64_t v) { return int64_t(v >> 1) ^ -int64_t(v & 1); }
+
+inline size_t varintSize(uint64_t v) {
+    size_t n = 1;
+    while (v >= 0x80) { v >>= 7; ++n; }
+    return n;
+}
+
+inline uint8_t *putVarint(uint8_t *p, uint64_t v) {
+    while (v >= 0x80) { *p++ = uint8_t(v) | 0x80; v >>= 7; }
+    *p++ = uint8_t(v);
+    return p;
+}
+
+inline const uint8_t *getVarint(const uint8_t *p, uint64_t &v) {
+    uint64_t r = 0;
+    int shift = 0;
+    while (*p & 0x80) { r |= uint64_t(*p++ & 0x7f) << shift; shift += 7; }
+    r |= uint64_t(*p++) << shift;
+    v = r;
+    return p;
+}
+
+// Skips one encoded value whose tag has been read.
+inline const uint8_t *skipValue(const uint8_t *p, CellType t) {
+    uint64_t v;
+    switch (t) {
+    case CellType::Null: return p;
+    case CellType::Integer: return getVarint(p, v);
+    case CellType::Real: return p + sizeof(double);
+    case CellType::Text:
+    case CellType::Blob: p = getVarint(p, v); return p + v;
+    }
+    return p;
+}
+
+} // namespace
+
+QString textoReal(double v) {
+    char buf[64];
+    sqlite3_snprintf(sizeof buf, buf, "%!.15g", v);
+    return QString::fromLatin1(buf);
+}
+
+QString Cell::toString() const {
+    switch (type) {
+    case CellType::Null: return QString();
+    case CellType::Integer: return QString::number(integer);
+    case CellType::Real: return textoReal(real);
+    case CellType::Text:
+    case CellType::Blob: return QString::fromUtf8(data, size);
+    }
+    return QString();
+}
+
+QByteArray Cell::toUtf8() const {
+    switch (type) {
+    case CellType::Null: return QByteArray();
+    case CellType::Integer: return QByteArray::number(qlonglong(integer));
+    case CellType::Real: return textoReal(real).toLatin1();
+    case CellType::Text:
+    case CellType::Blob: return QByteArray(data, size);
+    }
+    return QByteArray();
+}
+
+void RowStore::reset(int columns) {
+    assert(columns >= 0);
+    columns_ = columns;
+    rows_.clear();
+    rows_.shrink_to_fit();
+    chunks_.clear();
+    chunkPos_ = nullptr;
+    chunkLeft_ = 0;
+    arenaBytes_ = 0;
+}
+
+uint8_t *RowStore::allocate(size_t bytes) {
+    if (bytes > chunkLeft_) {
+        // A row larger than a quarter chunk gets a block of its own, so big values do not
+        // waste the rest of a shared chunk.
+        if (bytes > kChunkBytes / 4) {
+            chunks_.emplace_back(new uint8_t[bytes]);
+            arenaBytes_ += bytes;
+            return chunks_.back().get();
+        }
+        chunks_.emplace_back(new uint8_t[kChunkBytes]);
+        arenaBytes_ += kChunkBytes;
+        chunkPos_ = chunks_.back().get();
+        chunkLeft_ = kChunkBytes;
+    }
+    uint8_t *p = chunkPos_;
+    chunkPos_ += bytes;
+    chunkLeft_ -= bytes;
+    return p;
+}
+
+const uint8_t *RowStore::encode(int64_t key, const Cell *cells) {
+    size_t bytes = varintSize(zigzag(key));
+    for (int i = 0; i < columns_; ++i) {
+        const Cell &c = cells[i];
+        bytes += 1;
+        switch (c.type) {
+        case CellType::Null: break;
+        case CellType::Integer: bytes += varintSize(zigzag(c.integer)); break;
+        case CellType::Real: bytes += sizeof(double); break;
+        case CellType::Text:
+        case CellType::Blob: bytes += varintSize(uint64_t(c.size)) + size_t(c.size); break;
+        }
+    }
+    uint8_t *start = allocate(bytes);
+    uint8_t *p = putVarint(start, zigzag(key));
+    for (int i = 0; i < columns_; ++i) {
+        const Cell &c = cells[i];
+        *p++ = uint8_t(c.type);
+        switch (c.type) {
+        case CellType::Null: break;
+        case CellType::Integer: p = putVarint(p, zigzag(c.integer)); break;
+        case CellType::Real: std::memcpy(p, &c.real, sizeof(double)); p += sizeof(double); break;
+        case CellType::Text:
+        case CellType::Blob:
+            p = putVarint(p, uint64_t(c.size));
+            if (c.size > 0) std::memcpy(p, c.data, size_t(c.size));
+            p += c.size;
+            break;
+        }
+    }
+    assert(size_t(p - start) == bytes);
+    return start;
+}
+
+void RowStore::appendRow(int64_t key, const Cell *cells) { rows_.push_back(encode(key, cells)); }
+
+void RowStore::insertRow(int at, int64_t key, const Cell *cells) {
+    assert(at >= 0 && at <= rowCount());
+    const uint8_t *block = encode(key, cells);
+    rows_.insert(rows_.begin() + at, block);
+}
+
+void RowStore::replaceRow(int at, int64_t key, const Cell *cells) {
+    assert(at >= 0 && at < rowCount());
+    rows_[size_t(at)] = encode(key, cells);
+}
+
+void RowStore::removeRow(int at) {
+    assert(at >= 0 && at < rowCount());
+    rows_.erase(rows_.begin() + at);
+}
+
+int64_t RowStore::key(int row) const {
+    assert(row >= 0 && row < rowCount());
+    uint64_t v;
+    getVarint(rows_[size_t(row)], v);
+    return unzigzag(v);
+}
+
+Cell RowStore::cell(int row, int column) const {
+    assert(row >= 0 && row < rowCount());
+    assert(column >= 0 && column < columns_);
+    uint64_t v;
+    const uint8_t *p = getVarint(rows_[size_t(row)], v);
+    for (int i = 0; i < column; ++i) {
+        CellType t = CellType(*p++);
+        p = skipValue(p, t);
+    }
+    Cell c;
+    c.type = CellType(*p++);
+    switch (c.type) {
+    case CellType::Null: break;
+    case CellType::Integer: getVarint(p, v); c.integer = unzigzag(v); break;
+    case CellType::Real: std::memcpy(&c.real, p, sizeof(double)); break;
+    case CellType::Text:
+    case CellType::Blob:
+        p = getVarint(p, v);
+        c.data = reinterpret_cast<const char *>(p);
+        c.size = int(v);
+        break;
+    }
+    return c;
+}
+
+size_t RowStore::memoryUsed() const { return arenaBytes_ + rows_.capacity() * sizeof(void *); }

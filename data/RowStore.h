@@ -1,0 +1,83 @@
+// Compact in-memory rows for result sets and table data.
+//
+// The SQL result grid and the table grid keep every fetched row in memory, so a row is
+// not a vector of variants: each row is one block of bytes in a chunked arena, holding
+// the row's key (its rowid, or 0) followed by every value as a one-byte storage class and
+// its payload (integers as zig-zag varints, reals as 8 bytes, text and blobs as a varint
+// length and the bytes). Reading a value decodes the block from its start, which is
+// cheap for the few dozen columns a table has and costs no memory per cell.
+//
+// Rows can be appended, inserted, replaced and removed; a replaced or removed row's old
+// block stays in the arena until reset(), which is what a grid that edits a few rows of
+// a large result wants.
+#pragma once
+
+#include <QString>
+#include <QByteArray>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum class CellType : uint8_t { Null = 0, Integer = 1, Real = 2, Text = 3, Blob = 4 };
+
+// One value as stored: the storage class SQLite gave it and the payload. Text and blob
+// data point into the store and stay valid until the row is replaced or the store reset.
+struct Cell {
+    CellType type = CellType::Null;
+    int64_t integer = 0;
+    double real = 0.0;
+    const char *data = nullptr;
+    int size = 0;
+
+    bool isNull() const { return type == CellType::Null; }
+    // The value as SQLite would give it as text; NULL gives the empty text.
+    QString toString() const;
+    QByteArray toUtf8() const;
+
+    static Cell null() { return Cell{}; }
+    static Cell fromInteger(int64_t v) { Cell c; c.type = CellType::Integer; c.integer = v; return c; }
+    static Cell fromReal(double v) { Cell c; c.type = CellType::Real; c.real = v; return c; }
+    // The bytes must outlive the Cell (until it is stored).
+    static Cell fromText(const char *p, int n) { Cell c; c.type = CellType::Text; c.data = p; c.size = n; return c; }
+    static Cell fromBlob(const char *p, int n) { Cell c; c.type = CellType::Blob; c.data = p; c.size = n; return c; }
+};
+
+// SQLite's own text form of a real ("%!.15g": 1.0, 0.1, 1e+20).
+QString textoReal(double v);
+
+class RowStore {
+public:
+    explicit RowStore(int columns = 0) { reset(columns); }
+    RowStore(const RowStore &) = delete;
+    RowStore &operator=(const RowStore &) = delete;
+
+    // Drops every row and frees the arena.
+    void reset(int columns);
+
+    int columnCount() const { return columns_; }
+    int rowCount() const { return int(rows_.size()); }
+
+    // Stores a row made of `columns` cells (cells[0..columns-1]) with its key.
+    // insertRow puts it before position `at` (at == rowCount() appends).
+    void appendRow(int64_t key, const Cell *cells);
+    void insertRow(int at, int64_t key, const Cell *cells);
+    void replaceRow(int at, int64_t key, const Cell *cells);
+    void removeRow(int at);
+
+    Cell cell(int row, int column) const;
+    int64_t key(int row) const;
+
+    // Bytes held by the arena and the row index (what the rows cost).
+    size_t memoryUsed() const;
+
+private:
+    const uint8_t *encode(int64_t key, const Cell *cells);
+    uint8_t *allocate(size_t bytes);
+
+    int columns_ = 0;
+    std::vector<const uint8_t *> rows_;
+    std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+    uint8_t *chunkPos_ = nullptr;
+    size_t chunkLeft_ = 0;
+    size_t arenaBytes_ = 0;
+};

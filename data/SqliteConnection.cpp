@@ -1,0 +1,198 @@
+// Opening and closing the database file, and the metadata reads of the connection.
+#include "data/SqliteConnection.h"
+
+#include "data/AppError.h"
+#include "data/SqliteQuery.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include <algorithm>
+
+QString comillasDobles(const QString &name) {
+    QString s = name;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString comillasSimples(const QString &text) {
+    QString s = text;
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+SqliteConnection::SqliteConnection() = default;
+
+SqliteConnection::~SqliteConnection() {
+    // Hooks belong to an owner that may already be half gone; close quietly.
+    afterConnect = nullptr;
+    beforeDisconnect = nullptr;
+    afterDisconnect = nullptr;
+    disconnect();
+}
+
+void SqliteConnection::setDatabase(const QString &name) {
+    QString n = name.trimmed();
+    if (!n.isEmpty() && QFileInfo(n).suffix().isEmpty())
+        n += defaultExt;
+    database_ = n;
+}
+
+QString SqliteConnection::databasePath() const {
+    if (database_.contains(QLatin1Char('/')) || database_.contains(QDir::separator()))
+        return database_;
+    return QDir::current().absoluteFilePath(database_);
+}
+
+void SqliteConnection::connect() {
+    if (connected())
+        return;
+    const QString path = databasePath();
+    if (mustExist && !QFileInfo::exists(path))
+        throw AppError(QStringLiteral("Database ") + path + QStringLiteral(" does not exist"));
+    version_ = QString::fromLatin1(sqlite3_libversion());
+
+    sqlite3 *h = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &h,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (h == nullptr)
+        throw AppError(QStringLiteral("out of memory"));
+    if (rc != SQLITE_OK) {
+        // A handle that cannot reach its file is no session; say so now rather than
+        // failing on the first read.
+        QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_close_v2(h);
+        throw AppError(msg);
+    }
+    db_ = h;
+    try {
+        if (afterConnect)
+            afterConnect();
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+void SqliteConnection::disconnect() {
+    if (!connected())
+        return;
+    if (beforeDisconnect)
+        beforeDisconnect();
+    for (DataSetBase *ds : std::vector<DataSetBase *>(dataSets_))
+        ds->close();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    if (afterDisconnect)
+        afterDisconnect();
+}
+
+qint64 SqliteConnection::lastInsertRowid() const {
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+QString SqliteConnection::errorMessage() const {
+    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+}
+
+void SqliteConnection::registerDataSet(DataSetBase *ds) { dataSets_.push_back(ds); }
+
+void SqliteConnection::unregisterDataSet(DataSetBase *ds) {
+    dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), ds), dataSets_.end());
+}
+
+QStringList SqliteConnection::tableNames() {
+    if (!connected())
+        connect();
+    char **result = nullptr;
+    int rows = 0, cols = 0;
+    char *err = nullptr;
+    int rc = sqlite3_get_table(db_, "SELECT name FROM sqlite_master WHERE type=\"table\" ORDER BY name",
+                               &result, &rows, &cols, &err);
+    if (rc != SQLITE_OK) {
+        QString msg = err ? QString::fromUtf8(err) : errorMessage();
+        sqlite3_free(err);
+        sqlite3_free_table(result);
+        throw AppError(msg);
+    }
+    QStringList names;
+    names.reserve(rows);
+    for (int r = 1; r <= rows; ++r) // row 0 holds the column names
+        names.append(QString::fromUtf8(result[r * cols]));
+    sqlite3_free_table(result);
+    return names;
+}
+
+QString SqliteConnection::tableInfoSql(const QString &table) {
+    return QStringLiteral("PRAGMA table_info(") + comillasDobles(table) + QStringLiteral(");");
+}
+
+QString SqliteConnection::indexListSql(const QString &table) {
+    return QStringLiteral("PRAGMA  index_list(") + comillasDobles(table) + QStringLiteral(");");
+}
+
+namespace {
+int enteroOCero(const Cell &c) {
+    if (c.type == CellType::Integer)
+        return int(c.integer);
+    bool ok = false;
+    int v = c.toString().trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+} // namespace
+
+QVector<ColumnInfo> SqliteConnection::tableInfo(const QString &table) {
+    if (!connected())
+        connect();
+    SqliteQuery q(*this);
+    q.setSQL(tableInfoSql(table));
+    q.open();
+    QVector<ColumnInfo> out;
+    const int cCid = q.fieldIndex(QStringLiteral("cid"));
+    const int cName = q.fieldIndex(QStringLiteral("name"));
+    const int cType = q.fieldIndex(QStringLiteral("type"));
+    const int cNotNull = q.fieldIndex(QStringLiteral("notnull"));
+    const int cDflt = q.fieldIndex(QStringLiteral("dflt_value"));
+    const int cPk = q.fieldIndex(QStringLiteral("pk"));
+    for (int r = 0; r < q.recordCount(); ++r) {
+        ColumnInfo ci;
+        ci.cid = enteroOCero(q.cellAt(r, cCid));
+        ci.name = q.cellAt(r, cName).toString();
+        ci.type = q.cellAt(r, cType).toString();
+        ci.notnull = enteroOCero(q.cellAt(r, cNotNull));
+        ci.dfltValue = q.cellAt(r, cDflt).toString();
+        ci.pk = enteroOCero(q.cellAt(r, cPk));
+        out.append(ci);
+    }
+    return out;
+}
+
+QStringList SqliteConnection::indexNames(const QString &table) {
+    if (!connected())
+        connect();
+    SqliteQuery q(*this);
+    q.setSQL(indexListSql(table));
+    q.open();
+    QStringList names;
+    const int cName = q.fieldIndex(QStringLiteral("name"));
+    for (int r = 0; r < q.recordCount(); ++r)
+        names.prepend(q.cellAt(r, cName).toString());
+    return names;
+}
+
+qint64 SqliteConnection::integerPragma(const QString &name) {
+    if (!connected())
+        connect();
+    SqliteQuery q(*this);
+    q.setSQL(QStringLiteral("PRAGMA ") + name);
+    q.open();
+    if (q.recordCount() == 0 || q.fieldCount() == 0)
+        return 0;
+    Cell c = q.cellAt(0, 0);
+    if (c.type == CellType::Integer)
+        return c.integer;
+    bool ok = false;
+    qint64 v = c.toString().trimmed().toLongLong(&ok);
+    return ok ? v : 0;
+}

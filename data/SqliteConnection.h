@@ -1,0 +1,102 @@
+// The connection to the one open database file, and what the program asks of it.
+//
+// A connection holds the database name as the user gave it, resolves it to a path,
+// opens the file through the SQLite C library and runs the hooks the main window hangs
+// on its connect and disconnect. Every data set (query, table data) registers itself
+// here, so that a disconnect closes them all before the handle goes away.
+//
+// Besides opening and closing it answers the metadata questions other parts rely on:
+// the table names, a table's column records, its index names and integer pragmas.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <vector>
+
+struct sqlite3;
+
+// Implemented by every data set bound to a connection, so the connection can close it.
+class DataSetBase {
+public:
+    virtual ~DataSetBase() = default;
+    virtual void close() = 0;
+};
+
+// One row of PRAGMA table_info.
+struct ColumnInfo {
+    int cid = 0;
+    QString name;
+    QString type;
+    int notnull = 0;
+    QString dfltValue; // NULL gives the empty text
+    int pk = 0;
+};
+
+class SqliteConnection {
+public:
+    SqliteConnection();
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    // Appended to a database name that has no extension.
+    QString defaultExt = QStringLiteral(".db");
+    // When on, connect() fails for a file that does not exist instead of creating it.
+    bool mustExist = true;
+
+    // Sets the database name: trimmed, with defaultExt appended when it has no extension.
+    void setDatabase(const QString &name);
+    QString database() const { return database_; }
+    // The name resolved for opening: as it stands when it holds a path separator,
+    // otherwise in the working directory.
+    QString databasePath() const;
+
+    // The connect sequence: existence check, open, after-connect hook. A failure throws
+    // AppError; when the after-connect hook throws, the connection is closed again.
+    void connect();
+    // The disconnect sequence; nothing happens when not connected.
+    void disconnect();
+    bool connected() const { return db_ != nullptr; }
+
+    // Hooks the owner fills; each runs inside connect()/disconnect().
+    std::function<void()> afterConnect;
+    std::function<void()> beforeDisconnect;
+    std::function<void()> afterDisconnect;
+
+    QString versionText() const { return version_; }
+    sqlite3 *handle() const { return db_; }
+    qint64 lastInsertRowid() const;
+    QString errorMessage() const;
+
+    // Data sets register at construction and are closed, in order, on disconnect.
+    void registerDataSet(DataSetBase *ds);
+    void unregisterDataSet(DataSetBase *ds);
+
+    // "SELECT name FROM sqlite_master WHERE type="table" ORDER BY name" through the
+    // one-call table query. Throws AppError on a database error.
+    QStringList tableNames();
+    // PRAGMA table_info of a table (connecting first when closed).
+    QVector<ColumnInfo> tableInfo(const QString &table);
+    // PRAGMA index_list of a table: the index names in the reverse of the pragma's order.
+    QStringList indexNames(const QString &table);
+    // "PRAGMA " + name: first column of the first row as an integer, 0 when not a number.
+    qint64 integerPragma(const QString &name);
+
+    // The statement texts the needs above send; names are double-quoted with any
+    // double quote inside doubled, so no table name can change the statement.
+    static QString tableInfoSql(const QString &table);
+    static QString indexListSql(const QString &table);
+
+private:
+    QString database_;
+    QString version_;
+    sqlite3 *db_ = nullptr;
+    std::vector<DataSetBase *> dataSets_;
+};
+
+// A text as an SQL identifier in double quotes, any double quote inside doubled.
+QString comillasDobles(const QString &name);
+// A text as an SQL string literal in single quotes, any single quote inside doubled.
+QString comillasSimples(const QString &text);

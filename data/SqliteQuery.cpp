@@ -1,0 +1,301 @@
+// Running statements and fetching their rows into a RowStore.
+#include "data/SqliteQuery.h"
+
+#include "data/AppError.h"
+
+#include <sqlite3.h>
+
+#include <cassert>
+#include <vector>
+
+namespace {
+
+bool esCaracterNombre(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+} // namespace
+
+QString parsearParametros(const QString &sql) {
+    QString out;
+    out.reserve(sql.size());
+    const int n = sql.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        // Quoted text, identifiers in brackets or backquotes pass unchanged, so names and
+        // literals holding a colon are never altered.
+        QChar close;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+            close = c;
+        else if (c == QLatin1Char('['))
+            close = QLatin1Char(']');
+        if (!close.isNull()) {
+            int j = sql.indexOf(close, i + 1);
+            if (j < 0) j = n - 1;
+            out += QStringView(sql).mid(i, j - i + 1);
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char(':')) {
+            if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
+                out += QLatin1Char(':');
+                i += 2;
+                continue;
+            }
+            if (i + 1 < n && esCaracterNombre(sql.at(i + 1))) {
+                int j = i + 1;
+                while (j < n && esCaracterNombre(sql.at(j))) ++j;
+                out += QLatin1Char('?');
+                i = j;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+sqlite3_stmt *prepararPrimera(sqlite3 *db, const QString &sql) {
+    if (db == nullptr)
+        throw AppError(QStringLiteral("Database is not open"));
+    if (sql.trimmed().isEmpty())
+        throw AppError(QStringLiteral("no query specified"));
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        throw AppError(msg);
+    }
+    if (stmt == nullptr) // only blanks, comments or semicolons
+        throw AppError(QStringLiteral("no query specified"));
+    return stmt;
+}
+
+void terminarSentencia(sqlite3 *db, sqlite3_stmt *stmt, int lastStep) {
+    if (lastStep != SQLITE_DONE && lastStep != SQLITE_ROW) {
+        // Every failing step is reported with SQLite's own message (a constraint, a busy
+        // database), not only the generic error code.
+        QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_reset(stmt);
+        sqlite3_finalize(stmt);
+        throw AppError(msg);
+    }
+    sqlite3_reset(stmt);
+    int rc = sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK)
+        throw AppError(QStringLiteral("SQLiteExecute error: ") + QString::number(rc));
+}
+
+SqliteQuery::SqliteQuery(SqliteConnection &conn) : conn_(conn) { conn_.registerDataSet(this); }
+
+SqliteQuery::~SqliteQuery() {
+    beforeClose = nullptr;
+    afterClose = nullptr;
+    close();
+    conn_.unregisterDataSet(this);
+}
+
+sqlite3_stmt *SqliteQuery::prepare() {
+    if (!conn_.connected())
+        conn_.connect();
+    return prepararPrimera(conn_.handle(), parsearParametros(sql_));
+}
+
+void SqliteQuery::open() {
+    if (active_)
+        return;
+    sqlite3_stmt *stmt = prepare();
+    sqlite3 *db = conn_.handle();
+
+    // Fields: every result column but those named rowid, which give the row identity.
+    const int ncols = sqlite3_column_count(stmt);
+    std::vector<int> fieldCols;
+    int rowIdCol = -1;
+    QStringList names, types;
+    for (int c = 0; c < ncols; ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        if (name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) {
+            if (rowIdCol < 0) rowIdCol = c;
+            continue;
+        }
+        QString unique = name;
+        for (int k = 1; names.contains(unique, Qt::CaseInsensitive); ++k)
+            unique = name + QLatin1Char('_') + QString::number(k);
+        names.append(unique);
+        types.append(QString::fromUtf8(sqlite3_column_decltype(stmt, c)));
+        fieldCols.push_back(c);
+    }
+
+    const int nfields = int(fieldCols.size());
+    rows_.reset(nfields);
+    std::vector<Cell> cells(size_t(nfields > 0 ? nfields : 1));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int f = 0; f < nfields; ++f) {
+            const int c = fieldCols[size_t(f)];
+            Cell &cell = cells[size_t(f)];
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                cell = Cell::fromInteger(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                cell = Cell::fromReal(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT: {
+                const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                cell = Cell::fromText(p, sqlite3_column_bytes(stmt, c));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const char *p = static_cast<const char *>(sqlite3_column_blob(stmt, c));
+                cell = Cell::fromBlob(p, sqlite3_column_bytes(stmt, c));
+                break;
+            }
+            default:
+                cell = Cell::null();
+            }
+        }
+        const int64_t key = rowIdCol >= 0 ? sqlite3_column_int64(stmt, rowIdCol) : 0;
+        rows_.appendRow(key, cells.data());
+    }
+    try {
+        terminarSentencia(db, stmt, rc);
+    } catch (...) {
+        rows_.reset(0);
+        throw;
+    }
+
+    fieldNames_ = names;
+    declTypes_ = types;
+    hasRowId_ = rowIdCol >= 0;
+    active_ = true;
+    current_ = rows_.rowCount() > 0 ? 0 : -1;
+    bof_ = true;
+    eof_ = rows_.rowCount() == 0;
+    if (afterOpen)
+        afterOpen();
+    if (rows_.rowCount() > 0)
+        scrolled();
+}
+
+void SqliteQuery::execSQL() {
+    close();
+    sqlite3_stmt *stmt = prepare();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    terminarSentencia(conn_.handle(), stmt, rc);
+}
+
+void SqliteQuery::close() {
+    if (!active_)
+        return;
+    if (beforeClose)
+        beforeClose();
+    active_ = false;
+    rows_.reset(0);
+    fieldNames_.clear();
+    declTypes_.clear();
+    hasRowId_ = false;
+    current_ = -1;
+    eof_ = bof_ = true;
+    if (afterClose)
+        afterClose();
+}
+
+void SqliteQuery::scrolled() {
+    if (afterScroll)
+        afterScroll();
+}
+
+void SqliteQuery::first() {
+    if (!active_ || recordCount() == 0) return;
+    current_ = 0;
+    bof_ = true;
+    eof_ = false;
+    scrolled();
+}
+
+void SqliteQuery::last() {
+    if (!active_ || recordCount() == 0) return;
+    current_ = recordCount() - 1;
+    eof_ = true;
+    bof_ = false;
+    scrolled();
+}
+
+void SqliteQuery::next() {
+    if (!active_ || recordCount() == 0) return;
+    if (current_ < recordCount() - 1) {
+        ++current_;
+        bof_ = false;
+        eof_ = false;
+        scrolled();
+    } else {
+        eof_ = true;
+    }
+}
+
+void SqliteQuery::prior() {
+    if (!active_ || recordCount() == 0) return;
+    if (current_ > 0) {
+        --current_;
+        bof_ = false;
+        eof_ = false;
+        scrolled();
+    } else {
+        bof_ = true;
+    }
+}
+
+void SqliteQuery::moveTo(int row) {
+    if (!active_ || row < 0 || row >= recordCount() || row == current_) return;
+    current_ = row;
+    bof_ = eof_ = false;
+    scrolled();
+}
+
+int SqliteQuery::fieldIndex(const QString &name) const {
+    for (int i = 0; i < fieldNames_.size(); ++i)
+        if (fieldNames_.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Cell SqliteQuery::cellAt(int row, int field) const {
+    if (field < 0) return Cell::null();
+    return rows_.cell(row, field);
+}
+
+Cell SqliteQuery::value(int field) const {
+    if (!active_ || field < 0 || field >= fieldCount())
+        throw AppError(QStringLiteral("Field index out of range"));
+    if (current_ < 0)
+        return Cell::null();
+    return rows_.cell(current_, field);
+}
+
+Cell SqliteQuery::value(const QString &name) const {
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw AppError(QStringLiteral("Field '") + name + QStringLiteral("' not found"));
+    return value(i);
+}
+
+qint64 SqliteQuery::asInteger(const QString &name) const {
+    const Cell c = value(name);
+    switch (c.type) {
+    case CellType::Integer: return c.integer;
+    case CellType::Real: return qint64(c.real);
+    case CellType::Null: return 0;
+    default: {
+        bool ok = false;
+        qint64 v = c.toString().trimmed().toLongLong(&ok);
+        return ok ? v : 0;
+    }
+    }
+}

@@ -1,0 +1,105 @@
+// A statement run against the connection, with its rows held in memory.
+//
+// One class serves the helper query of metadata reads and statements, and the SQL
+// panel's result set. Opening runs the first statement of its text to the end and keeps
+// every row (compact, see RowStore); a cursor then walks them. Result columns become
+// fields named after the columns (a repeated name gets "_1", "_2"…), and a column named
+// rowid, in any letter case, becomes the row's hidden identity instead of a field.
+//
+// Before preparing, parameters are parsed the way the program has always done it: outside
+// quoted text a colon followed by a name becomes "?", a doubled colon becomes one colon.
+// Parameters are never bound, so SQLite reads them as NULL.
+#pragma once
+
+#include "data/RowStore.h"
+#include "data/SqliteConnection.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct sqlite3_stmt;
+
+// Replaces named parameters outside quoted text by "?" and "::" by ":".
+QString parsearParametros(const QString &sql);
+
+class SqliteQuery : public DataSetBase {
+public:
+    explicit SqliteQuery(SqliteConnection &conn);
+    ~SqliteQuery() override;
+    SqliteQuery(const SqliteQuery &) = delete;
+    SqliteQuery &operator=(const SqliteQuery &) = delete;
+
+    void setSQL(const QString &sql) { sql_ = sql; }
+    void clearSQL() { sql_.clear(); }
+    const QString &sql() const { return sql_; }
+
+    // Runs the first statement of the text and keeps all its rows; the first row becomes
+    // current. Does nothing when already open. Throws AppError with SQLite's message.
+    void open();
+    void close() override;
+    // Runs the first statement of the text to its end without keeping rows.
+    void execSQL();
+    bool active() const { return active_; }
+
+    // Cursor, in the way data sets have always worked: next() on the last row sets eof()
+    // and stays there; prior() on the first sets bof().
+    int recordCount() const { return rows_.rowCount(); }
+    int recNo() const { return active_ && recordCount() > 0 ? current_ + 1 : 0; } // 1-based
+    int currentRow() const { return current_; }
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    // Makes row `row` (0-based) current; out of range is ignored.
+    void moveTo(int row);
+
+    int fieldCount() const { return fieldNames_.size(); }
+    const QStringList &fieldNames() const { return fieldNames_; }
+    // The declared type SQLite reports for a field ("" for expressions).
+    QString declaredType(int field) const { return declTypes_.value(field); }
+    // Index of a field by name, letter case ignored; -1 when absent.
+    int fieldIndex(const QString &name) const;
+
+    // Values of the current row; a field that does not exist throws AppError.
+    Cell value(int field) const;
+    Cell value(const QString &name) const;
+    QString asString(const QString &name) const { return value(name).toString(); }
+    qint64 asInteger(const QString &name) const;
+
+    // Any row, any field (a negative field gives NULL).
+    Cell cellAt(int row, int field) const;
+    qint64 rowIdAt(int row) const { return rows_.key(row); }
+    bool hasRowId() const { return hasRowId_; }
+    const RowStore &rows() const { return rows_; }
+
+    // Events for the views over this query.
+    std::function<void()> afterOpen;
+    std::function<void()> afterScroll;
+    std::function<void()> beforeClose;
+    std::function<void()> afterClose;
+
+private:
+    sqlite3_stmt *prepare();
+    void scrolled();
+
+    SqliteConnection &conn_;
+    QString sql_;
+    bool active_ = false;
+    RowStore rows_;
+    QStringList fieldNames_;
+    QStringList declTypes_;
+    bool hasRowId_ = false;
+    int current_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+};
+
+// Finalises a statement after its steps: a step error throws SQLite's message, a
+// failing finalise throws "SQLiteExecute error: " + the code. Shared by every data set.
+void terminarSentencia(sqlite3 *db, sqlite3_stmt *stmt, int lastStep);
+// Prepares the first statement of `sql` (already parameter-parsed); "no query specified"
+// when the text holds none.
+sqlite3_stmt *prepararPrimera(sqlite3 *db, const QString &sql);

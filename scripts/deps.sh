@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Tarnwick needs to build, run and test, and nothing when
+# they are all present already. Used by ./tarnwick and ./run-tests; `--dev` adds the tools
+# for looking at the program in a virtual display (Xvfb, screenshots, xdotool).
+set -euo pipefail
+
+packages=(
+  g++ make cmake pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  libqscintilla2-qt6-dev
+  libsqlite3-dev sqlite3
+  libsimpleini-dev
+  libgtest-dev
+  fontconfig fonts-dejavu-core fonts-liberation
+)
+if [ "${1:-}" = "--dev" ]; then
+  packages+=(xvfb xauth imagemagick xdotool)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  case "$status" in
+    *"install ok installed"*) ;;
+    *) missing+=("$p") ;;
+  esac
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}" >&2
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update
+"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,319 @@
+// The SQLite layer on real database files: connecting, the statement runners, field
+// naming, the metadata reads the other parts rely on, and the compact row store.
+#include "common/UComun.h"
+#include "data/AppError.h"
+#include "data/SqliteConnection.h"
+#include "data/SqliteQuery.h"
+#include "support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString errorDe(const std::function<void()> &f) {
+    try {
+        f();
+    } catch (const AppError &e) {
+        return e.texto();
+    }
+    return QStringLiteral("<no error>");
+}
+
+class SqliteLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = tmp.file(QStringLiteral("t.db"));
+        crearBase(path, {"CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, r REAL, b BLOB)",
+                         "INSERT INTO t VALUES(1,'uno',1.5,x'00ff')",
+                         "INSERT INTO t VALUES(2,NULL,2.0,NULL)"});
+        conn.setDatabase(path);
+        conn.connect();
+    }
+    TempDir tmp;
+    QString path;
+    SqliteConnection conn;
+};
+
+} // namespace
+
+TEST(ParsearParametros, ReplacesNamesOutsideQuotedText) {
+    struct Case { const char *in; const char *out; };
+    const Case cases[] = {
+        {"UPDATE t SET a = :valor", "UPDATE t SET a = ?"},
+        {"SELECT :a, :b_2, :3", "SELECT ?, ?, ?"},
+        {"SELECT 'x:y', \"c:d\", [e:f], `g:h`", "SELECT 'x:y', \"c:d\", [e:f], `g:h`"},
+        {"SELECT 'it''s :x' || :y", "SELECT 'it''s :x' || ?"},
+        {"SELECT a::b", "SELECT a:b"},
+        {"SELECT ::x", "SELECT :x"},
+        {"SELECT : , :", "SELECT : , :"},
+        {"SELECT 'open :x", "SELECT 'open :x"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(parsearParametros(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(RowStoreTest, KeepsStorageClassesAndEditsInPlace) {
+    RowStore rs(3);
+    const QByteArray big(100000, 'x');
+    const char blob[] = {0, 1, 2};
+    Cell r1[] = {Cell::fromInteger(-5), Cell::fromReal(0.1), Cell::fromText("abc", 3)};
+    Cell r2[] = {Cell::null(), Cell::fromBlob(blob, 3), Cell::fromText(big.constData(), int(big.size()))};
+    Cell r3[] = {Cell::fromInteger(std::numeric_limits<qint64>::min()), Cell::fromText("", 0),
+                 Cell::fromReal(-1e300)};
+    rs.appendRow(7, r1);
+    rs.appendRow(-9, r2);
+    rs.insertRow(1, 42, r3);
+    ASSERT_EQ(rs.rowCount(), 3);
+    EXPECT_EQ(rs.key(0), 7);
+    EXPECT_EQ(rs.key(1), 42);
+    EXPECT_EQ(rs.key(2), -9);
+    EXPECT_EQ(rs.cell(0, 0).integer, -5);
+    EXPECT_EQ(rs.cell(0, 1).real, 0.1);
+    EXPECT_EQ(rs.cell(0, 2).toString(), QStringLiteral("abc"));
+    EXPECT_EQ(rs.cell(1, 0).integer, std::numeric_limits<qint64>::min());
+    EXPECT_EQ(rs.cell(1, 1).type, CellType::Text);
+    EXPECT_EQ(rs.cell(1, 1).size, 0);
+    EXPECT_TRUE(rs.cell(2, 0).isNull());
+    EXPECT_EQ(rs.cell(2, 1).type, CellType::Blob);
+    EXPECT_EQ(QByteArray(rs.cell(2, 1).data, 3), QByteArray(blob, 3));
+    EXPECT_EQ(rs.cell(2, 2).toUtf8(), big);
+
+    rs.replaceRow(0, 8, r3);
+    EXPECT_EQ(rs.key(0), 8);
+    EXPECT_EQ(rs.cell(0, 2).real, -1e300);
+    rs.removeRow(1);
+    ASSERT_EQ(rs.rowCount(), 2);
+    EXPECT_EQ(rs.key(1), -9);
+}
+
+TEST(CellText, RealsReadAsSQLiteWritesThem) {
+    EXPECT_EQ(Cell::fromReal(1.0).toString(), QStringLiteral("1.0"));
+    EXPECT_EQ(Cell::fromReal(0.1).toString(), QStringLiteral("0.1"));
+    EXPECT_EQ(Cell::fromReal(2.5e20).toString(), QStringLiteral("2.5e+20"));
+    EXPECT_EQ(Cell::fromInteger(-3).toString(), QStringLiteral("-3"));
+    EXPECT_EQ(Cell::null().toString(), QString());
+}
+
+TEST(Connection, NameGetsDefaultExtensionAndResolvesInWorkingDirectory) {
+    TempDir tmp;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(tmp.path());
+    SqliteConnection c;
+    c.setDatabase(QStringLiteral("  nueva  "));
+    EXPECT_EQ(c.database(), QStringLiteral("nueva.db"));
+    EXPECT_EQ(c.databasePath(), QDir(tmp.path()).absoluteFilePath(QStringLiteral("nueva.db")));
+    c.setDatabase(QStringLiteral("x.sqb"));
+    EXPECT_EQ(c.database(), QStringLiteral("x.sqb"));
+    c.setDatabase(QStringLiteral("sub/y"));
+    EXPECT_EQ(c.databasePath(), QStringLiteral("sub/y.db")); // a path is used as it stands
+    QDir::setCurrent(old);
+}
+
+TEST(Connection, MissingFileFailsWhenItMustExistAndIsCreatedOtherwise) {
+    TempDir tmp;
+    SqliteConnection c;
+    c.setDatabase(tmp.file(QStringLiteral("nada")));
+    EXPECT_EQ(errorDe([&] { c.connect(); }),
+              QStringLiteral("Database ") + tmp.file(QStringLiteral("nada.db")) + QStringLiteral(" does not exist"));
+    EXPECT_FALSE(c.connected());
+
+    c.mustExist = false;
+    c.connect();
+    EXPECT_TRUE(c.connected());
+    EXPECT_TRUE(QFile::exists(tmp.file(QStringLiteral("nada.db"))));
+    EXPECT_EQ(QFileInfo(tmp.file(QStringLiteral("nada.db"))).size(), 0);
+    EXPECT_FALSE(c.versionText().isEmpty());
+}
+
+TEST(Connection, OpenInUnwritableDirectoryReportsSQLiteMessage) {
+    SqliteConnection c;
+    c.mustExist = false;
+    c.setDatabase(QStringLiteral("/nonexistent-dir/x.db"));
+    EXPECT_EQ(errorDe([&] { c.connect(); }), QStringLiteral("unable to open database file"));
+    EXPECT_FALSE(c.connected());
+}
+
+TEST_F(SqliteLayer, HooksRunInOrderAndDisconnectClosesEveryDataSet) {
+    QStringList calls;
+    SqliteQuery q1(conn), q2(conn);
+    q1.setSQL(QStringLiteral("SELECT * FROM t"));
+    q2.setSQL(QStringLiteral("SELECT 1"));
+    q1.open();
+    q2.open();
+    q1.afterClose = [&] { calls << QStringLiteral("close q1"); };
+    q2.afterClose = [&] { calls << QStringLiteral("close q2"); };
+    conn.beforeDisconnect = [&] { calls << QStringLiteral("before"); };
+    conn.afterDisconnect = [&] { calls << QStringLiteral("after"); };
+    conn.disconnect();
+    EXPECT_EQ(calls, (QStringList{"before", "close q1", "close q2", "after"}));
+    EXPECT_FALSE(q1.active());
+    conn.disconnect(); // nothing happens a second time
+    EXPECT_EQ(calls.size(), 4);
+}
+
+TEST_F(SqliteLayer, FailingAfterConnectHookLeavesTheConnectionClosed) {
+    conn.disconnect();
+    bool disconnected = false;
+    conn.afterConnect = [] { throw AppError(QStringLiteral("boom")); };
+    conn.afterDisconnect = [&] { disconnected = true; };
+    EXPECT_EQ(errorDe([&] { conn.connect(); }), QStringLiteral("boom"));
+    EXPECT_FALSE(conn.connected());
+    EXPECT_TRUE(disconnected);
+}
+
+TEST_F(SqliteLayer, OpenFetchesAllRowsWithTheirStorageClass) {
+    SqliteQuery q(conn);
+    q.setSQL(QStringLiteral("SELECT id, name, r, b FROM t ORDER BY id"));
+    int scrolls = 0;
+    q.afterScroll = [&] { ++scrolls; };
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.recNo(), 1);
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_EQ(q.fieldNames(), (QStringList{"id", "name", "r", "b"}));
+    EXPECT_EQ(q.declaredType(1), QStringLiteral("TEXT"));
+    EXPECT_EQ(q.value(QStringLiteral("ID")).type, CellType::Integer);
+    EXPECT_EQ(q.value(QStringLiteral("r")).type, CellType::Real);
+    EXPECT_EQ(q.value(QStringLiteral("b")).type, CellType::Blob);
+    EXPECT_EQ(q.asString(QStringLiteral("name")), QStringLiteral("uno"));
+    q.next();
+    EXPECT_FALSE(q.eof());
+    EXPECT_TRUE(q.value(QStringLiteral("name")).isNull());
+    EXPECT_EQ(q.asString(QStringLiteral("r")), QStringLiteral("2.0"));
+    q.next(); // past the last row: eof, still on it
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.recNo(), 2);
+    EXPECT_EQ(errorDe([&] { q.value(QStringLiteral("nope")); }), QStringLiteral("Field 'nope' not found"));
+}
+
+TEST_F(SqliteLayer, RepeatedNamesAreNumberedAndRowidBecomesTheRowIdentity) {
+    crearBase(path, {"CREATE TABLE p(name TEXT)", "INSERT INTO p VALUES('x')", "INSERT INTO p VALUES('y')"});
+    SqliteQuery q(conn);
+    q.setSQL(QStringLiteral("SELECT rowid, name, name, name AS NAME, 1 AS a_1, 2 AS a, 3 AS a FROM p WHERE rowid = 1"));
+    q.open();
+    EXPECT_EQ(q.fieldNames(), (QStringList{"name", "name_1", "NAME_2", "a_1", "a", "a_2"}));
+    EXPECT_TRUE(q.hasRowId());
+    EXPECT_EQ(q.rowIdAt(0), 1);
+
+    SqliteQuery q2(conn);
+    q2.setSQL(QStringLiteral("SELECT ROWID, name FROM p ORDER BY name DESC"));
+    q2.open();
+    EXPECT_EQ(q2.fieldNames(), QStringList{"name"});
+    EXPECT_EQ(q2.rowIdAt(0), 2);
+
+    // SQLite names a selected rowid after the table's INTEGER PRIMARY KEY column, so it
+    // stays an ordinary field there.
+    SqliteQuery q3(conn);
+    q3.setSQL(QStringLiteral("SELECT rowid FROM t"));
+    q3.open();
+    EXPECT_EQ(q3.fieldNames(), QStringList{"id"});
+}
+
+TEST_F(SqliteLayer, OnlyTheFirstStatementRuns) {
+    SqliteQuery q(conn);
+    q.setSQL(QStringLiteral("CREATE TABLE a(x); CREATE TABLE b(y)"));
+    q.execSQL();
+    EXPECT_EQ(conn.tableNames(), (QStringList{"a", "t"}));
+}
+
+TEST_F(SqliteLayer, UnboundNamedParameterIsNull) {
+    SqliteQuery q(conn);
+    q.setSQL(QStringLiteral("UPDATE t SET name = :nuevo WHERE id = 1"));
+    q.execSQL();
+    EXPECT_EQ(filas(path, QStringLiteral("SELECT name FROM t WHERE id = 1")), QStringList{"<null>"});
+}
+
+TEST_F(SqliteLayer, ErrorsCarrySQLiteMessages) {
+    SqliteQuery q(conn);
+    struct Case { const char *sql; const char *message; };
+    const Case cases[] = {
+        {"   ", "no query specified"},
+        {"", "no query specified"},
+        {" ; ", "no query specified"},
+        {"SELECT * FROM missing", "no such table: missing"},
+        {"INSERT INTO t(id) VALUES (1)", "UNIQUE constraint failed: t.id"},
+        {"SELEC 1", "near \"SELEC\": syntax error"},
+    };
+    for (const Case &c : cases) {
+        q.close();
+        q.setSQL(QString::fromUtf8(c.sql));
+        EXPECT_EQ(errorDe([&] { q.open(); }), QString::fromUtf8(c.message)) << c.sql;
+        EXPECT_FALSE(q.active());
+        EXPECT_EQ(errorDe([&] { q.execSQL(); }), QString::fromUtf8(c.message)) << c.sql;
+    }
+}
+
+TEST_F(SqliteLayer, TableNamesComeInByteOrderAndIncludeInternalTables) {
+    crearBase(path, {"CREATE TABLE b(x)", "CREATE TABLE Alpha(x)", "CREATE TABLE a(x)",
+                     "CREATE TABLE s(id INTEGER PRIMARY KEY AUTOINCREMENT)", "CREATE VIEW v AS SELECT 1",
+                     "CREATE INDEX i ON b(x)", "CREATE TEMP TABLE tmp(x)"});
+    EXPECT_EQ(conn.tableNames(), (QStringList{"Alpha", "a", "b", "s", "sqlite_sequence", "t"}));
+}
+
+TEST_F(SqliteLayer, TableInfoReportsEveryColumnRecord) {
+    crearBase(path, {"CREATE TABLE \"we\"\"ird\"(a INTEGER NOT NULL DEFAULT 5, \"b c\" VARCHAR(10) DEFAULT 'x', d, "
+                     "PRIMARY KEY(a, d))"});
+    const auto info = conn.tableInfo(QStringLiteral("we\"ird"));
+    ASSERT_EQ(info.size(), 3);
+    EXPECT_EQ(info[0].name, QStringLiteral("a"));
+    EXPECT_EQ(info[0].type, QStringLiteral("INTEGER"));
+    EXPECT_EQ(info[0].notnull, 1);
+    EXPECT_EQ(info[0].dfltValue, QStringLiteral("5"));
+    EXPECT_EQ(info[0].pk, 1);
+    EXPECT_EQ(info[1].name, QStringLiteral("b c"));
+    EXPECT_EQ(info[1].dfltValue, QStringLiteral("'x'"));
+    EXPECT_EQ(info[2].cid, 2);
+    EXPECT_EQ(info[2].type, QString());
+    EXPECT_EQ(info[2].dfltValue, QString());
+    EXPECT_EQ(info[2].pk, 2);
+    EXPECT_EQ(SqliteConnection::tableInfoSql(QStringLiteral("t")), QStringLiteral("PRAGMA table_info(\"t\");"));
+    EXPECT_EQ(SqliteConnection::indexListSql(QStringLiteral("t")), QStringLiteral("PRAGMA  index_list(\"t\");"));
+}
+
+TEST_F(SqliteLayer, IndexNamesAreTheReverseOfThePragmaOrder) {
+    crearBase(path, {"CREATE TABLE u(a UNIQUE, b, c)", "CREATE INDEX ix ON u(b)", "CREATE INDEX iy ON u(c)"});
+    SqliteQuery q(conn);
+    q.setSQL(QStringLiteral("PRAGMA index_list(u)"));
+    q.open();
+    QStringList pragmaOrder;
+    for (int r = 0; r < q.recordCount(); ++r) pragmaOrder << q.cellAt(r, q.fieldIndex(QStringLiteral("name"))).toString();
+    QStringList reversed(pragmaOrder.rbegin(), pragmaOrder.rend());
+    EXPECT_EQ(pragmaOrder.size(), 3);
+    EXPECT_EQ(conn.indexNames(QStringLiteral("u")), reversed);
+    EXPECT_TRUE(conn.indexNames(QStringLiteral("t")).isEmpty());
+}
+
+TEST_F(SqliteLayer, IntegerPragma) {
+    crearBase(path, {"PRAGMA user_version = 42"});
+    EXPECT_EQ(conn.integerPragma(QStringLiteral("user_version")), 42);
+    EXPECT_EQ(conn.integerPragma(QStringLiteral("encoding")), 0); // "UTF-8" is not a number
+}
+
+TEST(HeaderCheck, ClassifiesTheFirstFifteenBytes) {
+    TempDir tmp;
+    struct Case { const char *name; QByteArray bytes; int expected; };
+    const Case cases[] = {
+        {"empty", QByteArray(), 0},
+        {"blanks", QByteArray(15, ' '), 0},
+        {"controls", QByteArray("\t\r\n  \x01"), 0},
+        {"text", QByteArray("hello, world\n"), 2},
+        {"almost", QByteArray("SQLite format 2 and more"), 2},
+        {"lowercase", QByteArray("sqlite format 3\0", 16), 2},
+        {"short", QByteArray("SQLite"), 2},
+    };
+    for (const Case &c : cases) {
+        const QString p = tmp.file(QString::fromLatin1(c.name));
+        escribirArchivo(p, c.bytes);
+        EXPECT_EQ(EsBaseSQLite3(p), c.expected) << c.name;
+    }
+    const QString db = tmp.file(QStringLiteral("real.db"));
+    crearBase(db, {"CREATE TABLE x(a)"});
+    EXPECT_EQ(EsBaseSQLite3(db), 3);
+    EXPECT_THROW(EsBaseSQLite3(tmp.file(QStringLiteral("missing"))), AppError);
+}

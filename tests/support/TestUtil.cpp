@@ -1,0 +1,67 @@
+#include "support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <sqlite3.h>
+
+TempDir::TempDir() { EXPECT_TRUE(dir_.isValid()); }
+
+void crearBase(const QString &path, const QStringList &statements) {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    for (const QString &s : statements) {
+        char *err = nullptr;
+        int rc = sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, &err);
+        EXPECT_EQ(rc, SQLITE_OK) << s.toStdString() << ": " << (err ? err : "");
+        sqlite3_free(err);
+    }
+    sqlite3_close(db);
+}
+
+void crearBase(const QString &path, std::initializer_list<const char *> statements) {
+    QStringList l;
+    for (const char *s : statements) l.append(QString::fromUtf8(s));
+    crearBase(path, l);
+}
+
+QStringList filas(const QString &path, const QString &sql) {
+    QStringList out;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << path.toStdString();
+        sqlite3_close(db);
+        return out;
+    }
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return out;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_NULL)
+                row << QStringLiteral("<null>");
+            else
+                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+        }
+        out << row.join(QLatin1Char('|'));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+QByteArray leerArchivo(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+void escribirArchivo(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}

@@ -1,0 +1,35 @@
+// Default error report, command guard and busy cursor (see Comandos.h).
+#include "widgets/Comandos.h"
+
+#include "data/AppError.h"
+#include "widgets/Prompts.h"
+
+#include <QCursor>
+
+void reportarError(const QString &text) { prompts().mensaje(text); }
+
+void ejecutarComando(const std::function<void()> &command) {
+    try {
+        command();
+    } catch (const AppError &e) {
+        reportarError(e.texto());
+    } catch (const std::exception &e) {
+        reportarError(QString::fromUtf8(e.what()));
+    }
+}
+
+CursorEspera::CursorEspera() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+CursorEspera::~CursorEspera() { QApplication::restoreOverrideCursor(); }
+
+TarnwickApp::TarnwickApp(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TarnwickApp::notify(QObject *receiver, QEvent *event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const AppError &e) {
+        reportarError(e.texto());
+    } catch (const std::exception &e) {
+        reportarError(QString::fromUtf8(e.what()));
+    }
+    return false;
+}

@@ -1,0 +1,37 @@
+// The application's default error report and the guard around every user command.
+//
+// A user command (a click, a menu item, a key) runs inside ejecutarComando(); an error it
+// does not catch itself ends the command there and its text is shown in a message box,
+// and the program goes on. TarnwickApp::notify is the last net for anything that escapes
+// an event handler anyway.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <functional>
+
+// Shows an error's text in a plain message box (the default error report).
+void reportarError(const QString &text);
+
+// Runs a user command; an exception ends it and reaches reportarError().
+void ejecutarComando(const std::function<void()> &command);
+
+// Wraps a command for connecting to a signal: connect(b, &QPushButton::clicked, comando([this]{ … })).
+inline std::function<void()> comando(std::function<void()> f) {
+    return [f = std::move(f)] { ejecutarComando(f); };
+}
+
+// The busy cursor for the life of a scope; restored also when an error leaves it.
+class CursorEspera {
+public:
+    CursorEspera();
+    ~CursorEspera();
+    CursorEspera(const CursorEspera &) = delete;
+    CursorEspera &operator=(const CursorEspera &) = delete;
+};
+
+class TarnwickApp : public QApplication {
+public:
+    TarnwickApp(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};

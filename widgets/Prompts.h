@@ -1,0 +1,73 @@
+// The one way windows talk to the user outside their own controls: message boxes,
+// confirmations, input boxes, file dialogs and running a modal dialog of our own.
+//
+// Windows never create a QMessageBox or QFileDialog themselves; they call prompts().
+// The program installs QtPrompts (real boxes); tests install a scripted implementation
+// that records every text and answers from a queue, and drives our own dialogs through
+// their controls before accepting or rejecting them.
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+struct FileDialogOptions {
+    QString title;
+    QString fileName;         // initial name, usually empty
+    QString filter;           // "Description|pattern;pattern|Description|pattern" or empty
+    QString defaultExt;       // without the dot, e.g. "db"; appended to a name without one
+    bool overwritePrompt = true; // save dialogs only
+};
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+
+    // A plain message box with one OK button. "\r" in the text shows as a line break.
+    virtual void mensaje(const QString &text) = 0;
+    // An information box (OK only) for notices that are not errors.
+    virtual void informacion(const QString &text) { mensaje(text); }
+    // A confirmation: question icon, buttons Yes and Cancel; true only for Yes.
+    virtual bool confirmar(const QString &text) = 0;
+    // A question with OK and Cancel; true only for OK.
+    virtual bool okCancelar(const QString &text) = 0;
+    // An input box; cancelling gives the empty text.
+    virtual QString entrada(const QString &caption, const QString &prompt, const QString &def) = 0;
+    // File dialogs; the empty text when cancelled.
+    virtual QString abrirArchivo(const FileDialogOptions &opts) = 0;
+    virtual QString guardarArchivo(const FileDialogOptions &opts) = 0;
+    // Shows one of our dialogs modally and returns its result (QDialog::Accepted or
+    // Rejected). The dialog reports what happened through its own members.
+    virtual int ejecutar(QDialog &dialog) = 0;
+};
+
+// The prompts in use; never null once the program or a test has started.
+Prompts &prompts();
+// Installs `p` (not owned) and returns the one it replaces.
+Prompts *establecerPrompts(Prompts *p);
+
+// The real implementation over Qt's standard dialogs.
+class QtPrompts : public Prompts {
+public:
+    explicit QtPrompts(QWidget *parentHint = nullptr) : parent_(parentHint) {}
+    void setParent(QWidget *w) { parent_ = w; }
+
+    void mensaje(const QString &text) override;
+    void informacion(const QString &text) override;
+    bool confirmar(const QString &text) override;
+    bool okCancelar(const QString &text) override;
+    QString entrada(const QString &caption, const QString &prompt, const QString &def) override;
+    QString abrirArchivo(const FileDialogOptions &opts) override;
+    QString guardarArchivo(const FileDialogOptions &opts) override;
+    int ejecutar(QDialog &dialog) override;
+
+    // Converts "Desc|*.a;*.b|…" into Qt's "Desc (*.a *.b);;…". Patterns are offered in
+    // both letter cases, because file names are case-sensitive here.
+    static QString filtroQt(const QString &filter);
+    // A "\r" or "\r\n" in a message becomes a line break on screen.
+    static QString textoVisible(const QString &text);
+
+private:
+    QWidget *parent_;
+};

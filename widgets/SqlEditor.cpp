@@ -1,0 +1,108 @@
+// SqlEditor (see SqlEditor.h).
+#include "widgets/SqlEditor.h"
+
+#include <Qsci/qscilexersql.h>
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QMenu>
+
+QFont SqlEditor::fuenteSQL(int pixels) {
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::TypeWriter);
+    if (!QFontInfo(f).fixedPitch())
+        f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPixelSize(pixels);
+    return f;
+}
+
+SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent) {
+    setUtf8(true);
+    setEolMode(EolUnix);
+    const QFont font = fuenteSQL(13);
+    QFont bold = font;
+    bold.setBold(true);
+    QFont italic = font;
+    italic.setItalic(true);
+
+    auto *lexer = new QsciLexerSQL(this);
+    lexer->setDefaultFont(font);
+    lexer->setDefaultColor(Qt::black);
+    lexer->setDefaultPaper(Qt::white);
+    for (int style = 0; style < 128; ++style) {
+        lexer->setFont(font, style);
+        lexer->setColor(Qt::black, style);
+        lexer->setPaper(Qt::white, style);
+    }
+    for (int style : {QsciLexerSQL::Keyword, QsciLexerSQL::PlusKeyword, QsciLexerSQL::KeywordSet5,
+                      QsciLexerSQL::KeywordSet6, QsciLexerSQL::KeywordSet7, QsciLexerSQL::KeywordSet8})
+        lexer->setFont(bold, style);
+    for (int style : {QsciLexerSQL::Comment, QsciLexerSQL::CommentLine, QsciLexerSQL::CommentDoc,
+                      QsciLexerSQL::PlusComment, QsciLexerSQL::CommentLineHash,
+                      QsciLexerSQL::CommentDocKeyword, QsciLexerSQL::CommentDocKeywordError})
+        lexer->setFont(italic, style);
+    const QColor olive(0x80, 0x80, 0x00);
+    lexer->setColor(olive, QsciLexerSQL::SingleQuotedString);
+    lexer->setColor(olive, QsciLexerSQL::DoubleQuotedString);
+    lexer->setColor(QColor(0x00, 0x24, 0xCE), QsciLexerSQL::Operator);
+    setLexer(lexer);
+
+    // Gutter with line numbers in the 11 px face, no left offset.
+    setMarginType(0, NumberMargin);
+    setMarginLineNumbers(0, true);
+    setMarginsFont(fuenteSQL(11));
+    setMarginWidth(0, QStringLiteral("0000"));
+    setMarginWidth(1, 0);
+    setMarginsBackgroundColor(QColor(0xF0, 0xF0, 0xF0));
+
+    setAutoIndent(true);
+    setIndentationsUseTabs(false);
+    setTabIndents(true);
+    setBackspaceUnindents(true);
+    setTabWidth(8);
+    setEdgeMode(EdgeNone);
+    setWrapMode(WrapNone);
+    setCaretLineVisible(false);
+    setBraceMatching(NoBraceMatch);
+    // Only as wide as the longest line: no horizontal scroll bar for short text.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
+
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("PopupMenuMemoSQL"));
+    auto add = [this](const char *name, const QString &text, void (QsciScintilla::*slot)()) {
+        QAction *a = menu_->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+    };
+    add("Undo1", QStringLiteral("Undo"), &QsciScintilla::undo);
+    menu_->addSeparator();
+    add("Cut1", QStringLiteral("Cut"), &QsciScintilla::cut);
+    add("Copy1", QStringLiteral("Copy"), &QsciScintilla::copy);
+    add("Paste1", QStringLiteral("Paste"), &QsciScintilla::paste);
+    menu_->addSeparator();
+    QAction *all = menu_->addAction(QStringLiteral("Select All"));
+    all->setObjectName(QStringLiteral("SelectAll1"));
+    connect(all, &QAction::triggered, this, [this] { selectAll(true); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { menu_->exec(mapToGlobal(pos)); });
+}
+
+QStringList SqlEditor::lineas() const {
+    const QString t = text();
+    if (t.isEmpty())
+        return {};
+    QString norm = t;
+    norm.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    norm.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return norm.split(QLatin1Char('\n'));
+}
+
+void SqlEditor::reemplazarTodo(const QString &text) {
+    setText(text);
+    vaciarDeshacer();
+}
+
+void SqlEditor::vaciarDeshacer() { SendScintilla(SCI_EMPTYUNDOBUFFER); }

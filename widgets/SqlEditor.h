@@ -1,0 +1,31 @@
+// The SQL editor every window uses (the SQL panel, the SQL Statement dialog, the trigger
+// and view dialogs): QScintilla with SQL highlighting, Courier New 13 px (the system's
+// fixed font where that is missing), a line-number gutter, auto indent, tabs turned into
+// spaces, no right-margin line, and the pop-up menu Undo / Cut / Copy / Paste / Select All.
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QStringList>
+
+class QMenu;
+
+class SqlEditor : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit SqlEditor(QWidget *parent = nullptr);
+
+    // The editor's lines, without their line breaks; an empty editor has no lines, a
+    // text ending in a line break has an empty last line.
+    QStringList lineas() const;
+    // Replaces the text and forgets the undo history.
+    void reemplazarTodo(const QString &text);
+    void vaciarDeshacer();
+
+    QMenu *menu() const { return menu_; }
+    // The monospaced font used for the text (13 px) and the gutter (11 px).
+    static QFont fuenteSQL(int pixels);
+
+private:
+    QMenu *menu_;
+};
