@@ -1,11 +1,239 @@
-// The main window (placeholder until the window proper lands).
+// The main window: the program's frame and the owner of everything that lives for the
+// whole run — the connection and its data sets, the settings store, the recent list,
+// the current table and its indexes.
+//
+// It has two faces: the start panel (PanelGlobalMenu) while no database is open and the
+// work area (PanelGlobal) while one is. The class is large because every handler of the
+// window lives here under the name of its control and event; its definition is split
+// over several files by subsystem:
+//   UFPrincipal.cpp          frame, layout, menus, start-up and shut-down, panel toggles
+//   UFPrincipalSesion.cpp    opening, creating and closing databases; the runners
+//   UFPrincipalListas.cpp    the tables and views lists and their pop-up menus
 #pragma once
+
+#include "common/Configuracion.h"
+#include "common/ListaRecientes.h"
+#include "common/UTipos.h"
+#include "data/SqliteConnection.h"
+#include "data/SqliteQuery.h"
 
 #include <QMainWindow>
 #include <QStringList>
 
+class QAction;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QLineEdit;
+class CloseButton;
+class PanelSplitter;
+class ReportList;
+class SqlEditor;
+
 class TFPrincipal : public QMainWindow {
     Q_OBJECT
 public:
+    // `args`: the command-line arguments without the program path.
     explicit TFPrincipal(const QStringList &args, QWidget *parent = nullptr);
+    ~TFPrincipal() override;
+
+    // ---- Shared data components -------------------------------------------------
+    SqliteConnection LConn;
+    SqliteQuery LQueryEjecutador1{LConn};
+    SqliteQuery LQuerySQL{LConn};
+
+    // ---- Frame, settings and shut-down -----------------------------------------
+    void FormCreate(const QStringList &args);
+    // Returns false when the user did not confirm (the close is cancelled).
+    bool FormClose();
+    void AbrirArchivoParametro(const QStringList &args);
+    QString UltimaBaseAbierta() const;
+    void ActualizarUltimaBase();
+    bool ConfirmarSalida();
+    void OcultarPanelSQL();
+    void PanelGlobalMenuResize();
+    void ReconstruirMenuReabrir();
+    void AbrirReciente(int indice);
+    Configuracion &configuracion() { return Config; }
+    const ListaRecientes &recientes() const { return JvMRUManager1; }
+    // Status bar panel texts (0, 1, 2).
+    QString textoEstado(int panel) const;
+    void ponerEstado(int panel, const QString &text);
+    // The row limit of the Table Data grid.
+    int MaxRecords = 1000;
+
+    // ---- Database session ------------------------------------------------------
+    void AbrirArchivoBase(const QString &path);
+    void AbrirDialogoBase();
+    void CrearBase();
+    void CerrarBase();
+    void LConnAfterConnect();
+    void LConnBeforeDisconnect();
+    void LConnAfterDisconnect();
+    // Runs a statement that returns no rows; errors reach the caller.
+    void EjecutarSentencia(const QString &sql);
+    // Opens a row-returning statement into LQuerySQL; reports its own errors.
+    void EjecutarConsulta(const QString &sql);
+
+    // ---- Tables and views lists ------------------------------------------------
+    void RefrescarTablas();
+    void RefrescarViews();
+    void LimpiarInfoBase();
+    void OcultarBotonesPragma();
+    void PopUpMenuTablasPopup();
+    void PopupMenuViewsPopup();
+
+    // ---- Database information --------------------------------------------------
+    void RefrescarInfoBase();
+
+    // ---- Structure view --------------------------------------------------------
+    QString TablaActual;
+    QVector<TIndice> ListaIndices;
+
+    // ---- Controls (objectNames as the members) ----------------------------------
+    QWidget *PanelGlobalMenu = nullptr;
+    QWidget *PanelGlobalOpciones = nullptr;
+    QWidget *PanelBotonesInicio = nullptr;
+    QPushButton *BCrearNuevaBase = nullptr;
+    QPushButton *BAbrirBaseExistente = nullptr;
+    QPushButton *BAbrirUltimaBaseAbierta = nullptr;
+    QLabel *LabelUltimaBaseAbierta = nullptr;
+
+    QWidget *PanelGlobal = nullptr;
+    QWidget *PanelTablas = nullptr;
+    QListWidget *LBTablas = nullptr;
+    QListWidget *LBViews = nullptr;
+    QPushButton *BNuevaTabla = nullptr;
+    QPushButton *BNuevoView = nullptr;
+    CloseButton *JvXPToolButton3 = nullptr;
+    QWidget *PanelViews = nullptr;
+    PanelSplitter *JvxSplitter2 = nullptr;
+    PanelSplitter *Splitter3 = nullptr;
+    QMenu *PopUpMenuTablas = nullptr;
+    QMenu *PopupMenuViews = nullptr;
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheetDataBase = nullptr;
+    QWidget *TabSheetEstructura = nullptr;
+    QWidget *TabSheetDatos = nullptr;
+    QWidget *TabSheetSQLExecution = nullptr;
+
+    // Database tab
+    QLabel *LabelTotalTables = nullptr;
+    QLabel *LabelSynchronous = nullptr;
+    QLabel *LabelCountChanges = nullptr;
+    QLabel *LabelAutoVacuum = nullptr;
+    QLabel *LabelPageSize = nullptr;
+    QLabel *LabelSchemaVersion = nullptr;
+    QLabel *LabelFullColumnNames = nullptr;
+    QLabel *LabelShortColumnNames = nullptr;
+    QLabel *LabelCacheSize = nullptr;
+    QLabel *LabelDefaultCacheSize = nullptr;
+    QLabel *LabelUserVersion = nullptr;
+    QToolButton *BCambiarSynchronous = nullptr;
+    QToolButton *BCambiarCountChanges = nullptr;
+    QToolButton *BCambiarAutoVacuum = nullptr;
+    QToolButton *BCambiarPageSize = nullptr;
+    QToolButton *BCambiarFullColumnNames = nullptr;
+    QToolButton *BCambiarShortColumnNames = nullptr;
+    QToolButton *BCambiarCacheSize = nullptr;
+    QToolButton *BCambiarDefaultCacheSize = nullptr;
+    QToolButton *BCambiarUserVersion = nullptr;
+    QPushButton *BRefreshDatabaseInfo = nullptr;
+    QPushButton *BIntegrityCheck = nullptr;
+    QPushButton *BVacuum = nullptr;
+
+    // Table Information tab
+    QLabel *LabelTableName = nullptr;
+    QLabel *LabelTotalRecords = nullptr;
+    QTabWidget *PageControl2 = nullptr;
+    QWidget *TabSheetFields = nullptr;
+    QWidget *TabSheetIndexes = nullptr;
+    QWidget *TabSheetTriggers = nullptr;
+    ReportList *JvLVFields = nullptr;
+    ReportList *JvLVIndices = nullptr;
+    ReportList *JvLVTriggers = nullptr;
+    QToolButton *BNuevoCampo = nullptr;
+    QToolButton *BBorrarCampo = nullptr;
+    QToolButton *BEditarCampo = nullptr;
+    QToolButton *BImprimirCampos = nullptr;
+    QToolButton *BNuevoIndice = nullptr;
+    QToolButton *BBorrarIndice = nullptr;
+    QToolButton *BNuevoTrigger = nullptr;
+    QToolButton *BBorrarTrigger = nullptr;
+    QMenu *PopupMenuFields = nullptr;
+    QMenu *PopupMenuIndices = nullptr;
+    QMenu *PopupMenuTriggers = nullptr;
+
+    // Table Data tab
+    QWidget *Panel15 = nullptr;
+    QWidget *Panel17 = nullptr;
+    QToolButton *BImprimirDatos = nullptr;
+    QLineEdit *EditMaxRecords = nullptr;
+    QPushButton *BCambiarMaxRecords = nullptr;
+    QWidget *AreaDatos = nullptr; // holds the data grid
+    QLabel *StatusBarTableData = nullptr;
+
+    // Last SQL Execution tab
+    QPlainTextEdit *MemoLastSQLQuery = nullptr;
+    QWidget *AreaGrillaSQL = nullptr; // holds DBGSQL and the "No Data" label behind it
+    QTableView *DBGSQL = nullptr;
+    QLabel *LabelNoData = nullptr;
+    QLabel *StatusBarLastSQL = nullptr;
+
+    // SQL panel
+    QWidget *PanelSQLQuery = nullptr;
+    PanelSplitter *Splitter1 = nullptr;
+    QWidget *PanelMemoSQL = nullptr;
+    CloseButton *JvXPToolButton1 = nullptr;
+    QPushButton *BEjecutarSQL = nullptr;
+    QPushButton *BOpenSQL = nullptr;
+    QPushButton *BSaveSQL = nullptr;
+    QPushButton *BImprimirSQL = nullptr;
+    QPushButton *BMostrarHistory = nullptr;
+    SqlEditor *MemoSQL = nullptr;
+    PanelSplitter *Splitter2 = nullptr;
+    QWidget *PanelSQLHistory = nullptr;
+    QListWidget *LBSQLHistory = nullptr;
+    CloseButton *JvXPToolButton2 = nullptr;
+
+    // Menu
+    QAction *NewDatabase1 = nullptr;
+    QAction *Open1 = nullptr;
+    QMenu *Reopen1 = nullptr;
+    QAction *Close1 = nullptr;
+    QAction *Export1 = nullptr;
+    QAction *Exit1 = nullptr;
+    QAction *TableList1 = nullptr;
+    QAction *SQLQueryPanel1 = nullptr;
+    QAction *Associatefileextensions1 = nullptr;
+    QAction *Checkforanewversion1 = nullptr;
+    QAction *About1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void construirMenu();
+    void construirInicio();
+    void construirAreaTrabajo();
+    QWidget *construirPanelTablas();
+    QWidget *construirPestanaBase();
+    QWidget *construirPestanaEstructura();
+    QWidget *construirPestanaDatos();
+    QWidget *construirPestanaSQL();
+    QWidget *construirPanelSQL();
+    void construirBarraEstado();
+    void alternar(QWidget *a, QWidget *b);
+
+    Configuracion Config;
+    ListaRecientes JvMRUManager1;
+    QLabel *panelesEstado_[3] = {nullptr, nullptr, nullptr};
 };

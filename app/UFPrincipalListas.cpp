@@ -1,0 +1,96 @@
+// The tables and views lists of the left panel, their pop-up menus, the labels blanked
+// on every connect, and the "Database" tab's information read.
+#include "app/UFPrincipal.h"
+
+#include "data/AppError.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QToolButton>
+
+void TFPrincipal::RefrescarTablas() {
+    LBTablas->clear();
+    QStringList names;
+    try {
+        names = LConn.tableNames();
+    } catch (const AppError &) {
+        // An unreadable schema leaves the list empty; the user sees no tables.
+    }
+    LBTablas->addItems(names);
+}
+
+void TFPrincipal::RefrescarViews() {
+    LBViews->clear();
+    LQueryEjecutador1.close();
+    LQueryEjecutador1.clearSQL();
+    LQueryEjecutador1.setSQL(QStringLiteral("SELECT * FROM sqlite_master WHERE type = 'view' "));
+    LQueryEjecutador1.open();
+    QStringList names;
+    while (!LQueryEjecutador1.eof()) {
+        names << LQueryEjecutador1.asString(QStringLiteral("name"));
+        LQueryEjecutador1.next();
+    }
+    LQueryEjecutador1.close();
+    LBViews->addItems(names);
+}
+
+void TFPrincipal::LimpiarInfoBase() {
+    for (QLabel *l : {LabelTotalRecords, LabelUserVersion, LabelTableName, LabelTotalTables, LabelPageSize,
+                      LabelCountChanges, LabelFullColumnNames, LabelShortColumnNames, LabelSchemaVersion,
+                      LabelCacheSize, LabelDefaultCacheSize, LabelSynchronous, LabelAutoVacuum})
+        l->clear();
+}
+
+void TFPrincipal::OcultarBotonesPragma() {
+    if (LBTablas->count() > 0) {
+        BCambiarAutoVacuum->hide();
+        BCambiarPageSize->hide();
+    }
+}
+
+namespace {
+void habilitar(QMenu *menu, const char *name, bool on) {
+    if (QAction *a = menu->findChild<QAction *>(QString::fromLatin1(name)))
+        a->setEnabled(on);
+}
+} // namespace
+
+void TFPrincipal::PopUpMenuTablasPopup() {
+    const bool sel = !LBTablas->selectedItems().isEmpty();
+    for (const char *name : {"Vaciartabla1", "Borrartabla1", "RenameTable1", "DuplicateTable1", "ShowCreateTableSQL1"})
+        habilitar(PopUpMenuTablas, name, sel);
+}
+
+void TFPrincipal::PopupMenuViewsPopup() {
+    const bool sel = !LBViews->selectedItems().isEmpty();
+    for (const char *name : {"DeleteView1", "ShowViewSQL1"})
+        habilitar(PopupMenuViews, name, sel);
+}
+
+void TFPrincipal::RefrescarInfoBase() {
+    LabelTotalTables->setText(QString::number(LConn.tableNames().size()));
+    LabelUserVersion->setText(QString::number(LConn.integerPragma(QStringLiteral("user_version"))));
+    LabelSchemaVersion->setText(QString::number(LConn.integerPragma(QStringLiteral("schema_version"))));
+    const std::pair<const char *, QLabel *> pragmas[] = {
+        {"page_size", LabelPageSize},
+        {"cache_size", LabelCacheSize},
+        {"default_cache_size", LabelDefaultCacheSize},
+        {"full_column_names", LabelFullColumnNames},
+        {"short_column_names", LabelShortColumnNames},
+        {"count_changes", LabelCountChanges},
+        {"synchronous", LabelSynchronous},
+        {"auto_vacuum", LabelAutoVacuum},
+    };
+    for (const auto &[name, label] : pragmas) {
+        LQueryEjecutador1.close();
+        LQueryEjecutador1.setSQL(QStringLiteral("PRAGMA ") + QString::fromLatin1(name));
+        LQueryEjecutador1.open();
+        // An engine built without an old pragma answers it with no row: an empty label.
+        label->setText(LQueryEjecutador1.recordCount() > 0 && LQueryEjecutador1.fieldCount() > 0
+                           ? LQueryEjecutador1.value(0).toString()
+                           : QString());
+        LQueryEjecutador1.close();
+    }
+}

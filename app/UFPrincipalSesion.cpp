@@ -1,0 +1,117 @@
+// The database session as the main window shows it: opening, creating and closing a
+// file, what the window does when a connection starts and ends, and the two runners
+// through which every other part sends SQL.
+#include "app/UFPrincipal.h"
+
+#include "common/UComun.h"
+#include "data/AppError.h"
+#include "widgets/Comandos.h"
+#include "widgets/Prompts.h"
+#include "widgets/ReportList.h"
+#include "widgets/SqlEditor.h"
+
+#include <QListWidget>
+#include <QTableView>
+
+void TFPrincipal::AbrirArchivoBase(const QString &path) {
+    LConn.disconnect();
+    LConn.mustExist = true;
+    LConn.setDatabase(path);
+    try {
+        CursorEspera espera;
+        LConn.connect();
+    } catch (const AppError &e) {
+        prompts().mensaje(QStringLiteral("Cannot open file. \r") + e.texto());
+    }
+}
+
+void TFPrincipal::AbrirDialogoBase() {
+    FileDialogOptions o;
+    o.defaultExt = QStringLiteral("db");
+    o.filter = QStringLiteral("SQLite DB files (*.DB,*.DB3,*.SQB,*.SDB)|*.DB;*.DB3;*.SQB;*.SDB|All files (*.*)|*.*");
+    const QString path = prompts().abrirArchivo(o);
+    if (!path.isEmpty())
+        AbrirArchivoBase(path);
+}
+
+void TFPrincipal::CrearBase() {
+    FileDialogOptions o;
+    o.defaultExt = QStringLiteral("db");
+    o.overwritePrompt = false;
+    const QString path = prompts().guardarArchivo(o);
+    if (path.isEmpty())
+        return;
+    LConn.disconnect();
+    LConn.mustExist = false;
+    LConn.setDatabase(path);
+    try {
+        CursorEspera espera;
+        LConn.connect();
+    } catch (const AppError &e) {
+        prompts().mensaje(QStringLiteral("Cannot create database file. \r") + e.texto());
+    }
+    LConn.mustExist = true;
+}
+
+void TFPrincipal::CerrarBase() {
+    LConn.disconnect();
+    ActualizarUltimaBase();
+}
+
+void TFPrincipal::LConnAfterConnect() {
+    // An I/O error of the check leaves this handler and ends the open; the connection
+    // then closes itself again.
+    if (EsBaseSQLite3(LConn.databasePath()) == 2) {
+        prompts().mensaje(QStringLiteral("The file is not a SQLite 3 database."));
+        LConn.disconnect();
+        return;
+    }
+    LQueryEjecutador1.close();
+    LimpiarInfoBase();
+    RefrescarInfoBase();
+    MemoSQL->reemplazarTodo(QString());
+    LBTablas->clear();
+    RefrescarTablas();
+    RefrescarViews();
+    OcultarBotonesPragma();
+    PanelGlobal->show();
+    PanelGlobalMenu->hide();
+    ponerEstado(0, QStringLiteral("DLL Version: ") + LConn.versionText());
+    ponerEstado(1, QStringLiteral("Conected to ") + LConn.databasePath());
+}
+
+void TFPrincipal::LConnBeforeDisconnect() {
+    LBTablas->clear();
+    ponerEstado(0, QString());
+    ponerEstado(1, QStringLiteral("Disconected"));
+}
+
+void TFPrincipal::LConnAfterDisconnect() {
+    PanelGlobal->hide();
+    PanelGlobalMenu->show();
+    JvLVFields->limpiar();
+    JvLVIndices->limpiar();
+    JvLVTriggers->limpiar();
+    JvMRUManager1.agregar(LConn.databasePath());
+    JvMRUManager1.guardar(Config);
+    ReconstruirMenuReabrir();
+}
+
+void TFPrincipal::EjecutarSentencia(const QString &sql) {
+    LQueryEjecutador1.close();
+    LQueryEjecutador1.setSQL(sql);
+    LQueryEjecutador1.execSQL();
+}
+
+void TFPrincipal::EjecutarConsulta(const QString &sql) {
+    try {
+        CursorEspera espera;
+        LQuerySQL.close();
+        LQuerySQL.setSQL(sql);
+        LQuerySQL.open();
+        DBGSQL->setVisible(LQuerySQL.recordCount() > 0);
+    } catch (const AppError &e) {
+        DBGSQL->hide();
+        prompts().mensaje(QStringLiteral("SQL Error.\r") + e.texto());
+    }
+}
