@@ -13,7 +13,8 @@ QFont SqlEditor::fuenteSQL(int pixels) {
     f.setStyleHint(QFont::TypeWriter);
     if (!QFontInfo(f).fixedPitch())
         f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPixelSize(pixels);
+    // Scintilla sizes its styles in points; a pixel height is 3/4 of a point at 96 dpi.
+    f.setPointSizeF(pixels * 0.75);
     return f;
 }
 
