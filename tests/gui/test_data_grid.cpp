@@ -189,6 +189,8 @@ TEST(ColumnChooser, RealFieldNameOptionOnlyWhenATitleDiffers) {
         EXPECT_EQ(real->text(), QStringLiteral("[With the real field name]"));
         real->setChecked(true);
         EXPECT_EQ(lista->item(0)->text(), QStringLiteral("Customer [cust_name]"));
+        if (qEnvironmentVariableIsSet("TARNWICK_GRAB_DIR"))
+            dlg.grab().save(qEnvironmentVariable("TARNWICK_GRAB_DIR") + QStringLiteral("/columnchooser.png"));
         EXPECT_EQ(lista->item(1)->text(), QStringLiteral("qty"));
         real->setChecked(false);
         EXPECT_EQ(lista->item(0)->text(), QStringLiteral("Customer"));
