@@ -1,0 +1,42 @@
+// The result writer behind "Save as XML", "Save as HTML" and "Save as Text": it writes
+// the rows of a query to a file in one of three fixed layouts.
+//
+// The file is a list of items, each followed by CR LF; an item may itself hold LF
+// characters (the XML and HTML layouts put one after every tag line). The layouts are
+// kept exactly as files written by earlier versions look, odd HTML head included,
+// because users' scripts read them. Rows are read straight from the query's row store
+// and written through a buffer, so a large result is never copied in memory; the
+// query's current row is not touched. The file is replaced only when every byte was
+// written, so an error never leaves half a file behind.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+class SqliteQuery;
+
+class ResultWriter {
+public:
+    // Layout by first letter, any case: X = XML, H = HTML, anything else = text.
+    QString OutputType = QStringLiteral("textfile");
+    // Inline styles of the HTML table, header cells and data cells.
+    QString TableClass = QStringLiteral(
+        "font-size: 11px;font-family: Verdana; ;padding:3px; border: 1px solid black; width: 100%;");
+    QString HeaderClass = QStringLiteral("font-weight: bold;");
+    QString CellClass = QStringLiteral("padding:3px;");
+    // Between the columns of the text layout.
+    QString FieldSeparator = QStringLiteral(";");
+    // The name the XML root and the HTML title give the result.
+    QString NombreResultado = QStringLiteral("LQuerySQL");
+    // The CreationDate text; when unset, today in the user's short date form.
+    std::function<QString()> fechaCreacion;
+
+    // Writes every row of `query` to `path` in the chosen layout, replacing the file.
+    // A query that is not open is opened first (its statement runs again). Errors (the
+    // query's, the file's) throw AppError; then no file is written or changed.
+    void Guardar(SqliteQuery &query, const QString &path) const;
+
+    // `date` in the user's short date form.
+    static QString fechaCorta(const QDate &date);
+};

@@ -1,0 +1,133 @@
+// Statement classification, the run's text, the history file and SQL files
+// (see SqlWorkspace.h).
+#include "common/SqlWorkspace.h"
+
+#include "data/AppError.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+inline bool esBlanco(QChar c) { return c.unicode() <= 32; }
+
+// Trims characters of code 32 or less, the way the program has always trimmed lines.
+QString recortar(const QString &s) {
+    int a = 0, b = s.size();
+    while (a < b && esBlanco(s.at(a))) ++a;
+    while (b > a && esBlanco(s.at(b - 1))) --b;
+    return s.mid(a, b - a);
+}
+
+QString minusculasAscii(QString s) {
+    for (QChar &c : s)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return s;
+}
+
+// Splits at CR, LF or CR LF; a final line break ends the last line without adding one.
+QStringList dividirLineas(const QString &text) {
+    QStringList out;
+    const int n = text.size();
+    int start = 0;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            out.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        out.append(text.mid(start));
+    return out;
+}
+
+QByteArray leerTodo(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(f.errorString());
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw AppError(f.errorString());
+    return bytes;
+}
+
+// Replaces the file in one step: the new content goes to a temporary file that is
+// renamed over the old one only when everything was written.
+void escribirTodo(const QString &path, const QByteArray &bytes) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw AppError(f.errorString());
+    if (f.write(bytes) != bytes.size()) {
+        const QString msg = f.errorString();
+        f.cancelWriting();
+        throw AppError(msg);
+    }
+    if (!f.commit())
+        throw AppError(f.errorString());
+}
+
+} // namespace
+
+bool EsConsulta(const QString &sql) {
+    const QString t = minusculasAscii(recortar(sql));
+    for (const char *kw : {"select", "pragma", "explain", "analyze"}) {
+        const int at = t.indexOf(QLatin1String(kw));
+        if (at == 0 || at == 1)
+            return true;
+    }
+    return false;
+}
+
+QString TextoSentencia(const QStringList &lineas) {
+    QString out;
+    for (const QString &l : lineas) {
+        out += recortar(l);
+        out += QLatin1Char(' ');
+    }
+    return out;
+}
+
+void CargarHistorial(QStringList &lista, const QString &path) {
+    if (!QFile::exists(path))
+        return;
+    lista = dividirLineas(QString::fromUtf8(leerTodo(path)));
+}
+
+void GuardarHistorial(const QStringList &lista, const QString &path, int limite) {
+    if (lista.isEmpty())
+        return;
+    QByteArray bytes;
+    const int n = qMin(int(lista.size()), qMax(limite, 0));
+    for (int i = 0; i < n; ++i) {
+        bytes += lista.at(i).toUtf8();
+        bytes += "\r\n";
+    }
+    escribirTodo(path, bytes);
+}
+
+ArchivoSQL LeerArchivoSQL(const QString &path) {
+    const QString text = QString::fromUtf8(leerTodo(path));
+    ArchivoSQL a;
+    const int br = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (br >= 0) {
+        if (text.at(br) == QLatin1Char('\n'))
+            a.saltoLinea = QStringLiteral("\n");
+        else if (br + 1 < text.size() && text.at(br + 1) == QLatin1Char('\n'))
+            a.saltoLinea = QStringLiteral("\r\n");
+        else
+            a.saltoLinea = QStringLiteral("\r");
+    }
+    a.texto = text;
+    a.texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    a.texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return a;
+}
+
+void EscribirArchivoSQL(const QString &path, const QStringList &lineas, const QString &saltoLinea) {
+    escribirTodo(path, lineas.join(saltoLinea).toUtf8());
+}

@@ -1,0 +1,42 @@
+// The SQL panel's pieces that need no window: deciding whether a text returns rows,
+// the one-line statement text a run sends, the session history file, and reading and
+// writing the SQL files the editor opens and saves.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// True when the text is taken as a row-returning statement: after lower-casing ASCII
+// letters and removing leading and trailing characters of code 32 or less, one of
+// "select", "pragma", "explain", "analyze" starts at the first or second character.
+// Deliberately textual: "(select 1)" counts, a WITH or VALUES query does not.
+bool EsConsulta(const QString &sql);
+
+// The statement text of a run: each line with its leading and trailing blanks (code 32
+// or less) removed and followed by one space, all on one line. No lines give "".
+QString TextoSentencia(const QStringList &lineas);
+
+// Replaces the list by the lines of the history file when it exists (a line ends at CR,
+// LF or CR LF; a final line break adds no empty entry); otherwise leaves it alone.
+// Throws AppError with the system's text when the file exists but cannot be read.
+void CargarHistorial(QStringList &lista, const QString &path);
+// Writes the first min(size, limite) entries, newest first, each ended by CR LF, in
+// UTF-8, replacing the file. An empty list writes nothing (an existing file is kept).
+// Throws AppError with the system's text; a failed write leaves the old file as it was.
+void GuardarHistorial(const QStringList &lista, const QString &path, int limite);
+
+// An SQL file as read: its text with every line break turned into LF (what the editor
+// holds) and the line-break style it used, so saving it again keeps that style.
+struct ArchivoSQL {
+    QString texto;
+    QString saltoLinea = QStringLiteral("\r\n");
+};
+
+// Reads a UTF-8 SQL file. The style is the file's first line break (CR LF when it has
+// none). Throws AppError with the system's text.
+ArchivoSQL LeerArchivoSQL(const QString &path);
+// Writes the lines joined by `saltoLinea` (no break after the last line) in UTF-8,
+// replacing the file. Throws AppError with the system's text; on an error the file
+// is left as it was.
+void EscribirArchivoSQL(const QString &path, const QStringList &lineas,
+                        const QString &saltoLinea = QStringLiteral("\r\n"));

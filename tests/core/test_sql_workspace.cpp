@@ -1,0 +1,177 @@
+// The SQL panel's text rules, the history file and SQL files.
+#include "common/SqlWorkspace.h"
+#include "data/AppError.h"
+#include "support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString errorDe(const std::function<void()> &f) {
+    try {
+        f();
+    } catch (const AppError &e) {
+        return e.texto();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+TEST(EsConsultaTest, KeywordAtFirstOrSecondCharacter) {
+    struct Case { const char *sql; bool consulta; };
+    const Case cases[] = {
+        {"select 1", true},
+        {"SELECT * FROM t", true},
+        {"   select 1", true},
+        {"\t\r\n select 1 \r\n", true},
+        {"(select 1)", true},
+        {"xselect", true},               // any one character before the keyword
+        {"((select 1))", false},         // two characters before it
+        {"pragma table_info(t)", true},
+        {"  PRAGMA user_version = 5", true},
+        {"explain query plan select 1", true},
+        {"EXPLAIN select 1", true},
+        {"analyze", true},
+        {"ANALYZE t", true},
+        {"WITH x AS (SELECT 1) SELECT * FROM x", false},
+        {"VALUES (1)", false},
+        {"-- comment\nselect 1", false},
+        {"/* c */ select 1", false},
+        {"insert into t select * from u", false},
+        {"delete from t", false},
+        {"", false},
+        {"   ", false},
+        {"SÉLECT 1", false},             // only ASCII letters are lower-cased
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(EsConsulta(QString::fromUtf8(c.sql)), c.consulta) << c.sql;
+}
+
+TEST(TextoSentenciaTest, LinesTrimmedEachFollowedByOneSpace) {
+    EXPECT_EQ(TextoSentencia({"select", "1"}), QStringLiteral("select 1 "));
+    EXPECT_EQ(TextoSentencia({"  select a,\t", "\t  b  from t  "}), QStringLiteral("select a, b  from t ")); // inner blanks kept
+    EXPECT_EQ(TextoSentencia({}), QString());
+    // Blank lines still give blanks, which the statement runner rejects as empty.
+    EXPECT_EQ(TextoSentencia({"", "   "}), QStringLiteral("  "));
+    // A line comment swallows everything joined after it.
+    EXPECT_EQ(TextoSentencia({"-- all", "select 1"}), QStringLiteral("-- all select 1 "));
+}
+
+TEST(HistorialTest, KeepsTheNewestHundredNewestFirst) {
+    TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("vhistory.sql"));
+    QStringList lista;
+    for (int i = 1; i <= 150; ++i)
+        lista.insert(0, QStringLiteral("select %1 ").arg(i));
+    GuardarHistorial(lista, path, 100);
+
+    QStringList leida;
+    CargarHistorial(leida, path);
+    ASSERT_EQ(leida.size(), 100);
+    EXPECT_EQ(leida.first(), QStringLiteral("select 150 "));
+    EXPECT_EQ(leida.last(), QStringLiteral("select 51 "));
+    const QByteArray bytes = leerArchivo(path);
+    EXPECT_TRUE(bytes.startsWith("select 150 \r\nselect 149 \r\n"));
+    EXPECT_TRUE(bytes.endsWith("select 51 \r\n"));
+}
+
+TEST(HistorialTest, AFileReadAndWrittenBackIsUnchanged) {
+    TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("vhistory.sql"));
+    QByteArray original;
+    for (int i = 0; i < 30; ++i)
+        original += QStringLiteral("select '%1 ñ€' ").arg(i).toUtf8() + "\r\n";
+    original.replace("select '7 ñ€' ", ""); // an empty entry in the middle
+    escribirArchivo(path, original);
+
+    QStringList lista;
+    CargarHistorial(lista, path);
+    EXPECT_EQ(lista.size(), 30);
+    EXPECT_EQ(lista.at(7), QString());
+    GuardarHistorial(lista, path, 100);
+    EXPECT_EQ(leerArchivo(path), original);
+}
+
+TEST(HistorialTest, NoFileAndNothingToWriteCreatesNone) {
+    TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("vhistory.sql"));
+    QStringList lista;
+    CargarHistorial(lista, path);
+    EXPECT_TRUE(lista.isEmpty());
+    GuardarHistorial(lista, path, 100);
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // An empty list leaves an existing file alone, and a missing file leaves the list.
+    escribirArchivo(path, "old\r\n");
+    GuardarHistorial({}, path, 100);
+    EXPECT_EQ(leerArchivo(path), QByteArray("old\r\n"));
+    QStringList llena{QStringLiteral("kept")};
+    CargarHistorial(llena, tmp.file(QStringLiteral("missing.sql")));
+    EXPECT_EQ(llena, QStringList{"kept"});
+}
+
+TEST(HistorialTest, AnyLineBreakEndsALine) {
+    TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("h.sql"));
+    escribirArchivo(path, "a\rb\nc\r\n\r\nd");
+    QStringList lista{QStringLiteral("replaced")};
+    CargarHistorial(lista, path);
+    EXPECT_EQ(lista, (QStringList{"a", "b", "c", "", "d"}));
+}
+
+TEST(HistorialTest, AWriteErrorCarriesTheSystemText) {
+    TempDir tmp;
+    const QString msg = errorDe([&] { GuardarHistorial({"x"}, tmp.file(QStringLiteral("no/such/dir/h.sql")), 100); });
+    EXPECT_NE(msg, QStringLiteral("<no error>"));
+    EXPECT_FALSE(msg.isEmpty());
+}
+
+TEST(ArchivoSQLTest, ReadingRemembersTheLineBreakStyle) {
+    TempDir tmp;
+    struct Case { QByteArray bytes; const char *texto; const char *salto; };
+    const Case cases[] = {
+        {"select 1\r\nfrom t\r\n", "select 1\nfrom t\n", "\r\n"},
+        {"select 1\nfrom t", "select 1\nfrom t", "\n"},
+        {"select 1\rfrom t\r", "select 1\nfrom t\n", "\r"},
+        {"select 'ñ'", "select 'ñ'", "\r\n"}, // no break at all: the default
+        {"", "", "\r\n"},
+    };
+    const QString path = tmp.file(QStringLiteral("a.sql"));
+    for (const Case &c : cases) {
+        escribirArchivo(path, c.bytes);
+        const ArchivoSQL a = LeerArchivoSQL(path);
+        EXPECT_EQ(a.texto, QString::fromUtf8(c.texto)) << c.bytes.toStdString();
+        EXPECT_EQ(a.saltoLinea, QString::fromLatin1(c.salto)) << c.bytes.toStdString();
+    }
+}
+
+TEST(ArchivoSQLTest, SavingJoinsLinesWithoutAFinalBreak) {
+    TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("b.sql"));
+    EscribirArchivoSQL(path, {"select 1", "from t"});
+    EXPECT_EQ(leerArchivo(path), QByteArray("select 1\r\nfrom t"));
+    EscribirArchivoSQL(path, {"x"}, QStringLiteral("\n"));
+    EXPECT_EQ(leerArchivo(path), QByteArray("x")); // replaced, not appended
+
+    // An opened file that ended with a break comes back byte for byte.
+    for (const QByteArray &bytes : {QByteArray("a\nb\n"), QByteArray("a\r\nb\r\n"), QByteArray("a\rb")}) {
+        escribirArchivo(path, bytes);
+        const ArchivoSQL a = LeerArchivoSQL(path);
+        EscribirArchivoSQL(path, a.texto.split(QLatin1Char('\n')), a.saltoLinea);
+        EXPECT_EQ(leerArchivo(path), bytes);
+    }
+}
+
+TEST(ArchivoSQLTest, ErrorsCarryTheSystemTextAndChangeNothing) {
+    TempDir tmp;
+    const QString missing = errorDe([&] { LeerArchivoSQL(tmp.file(QStringLiteral("gone.sql"))); });
+    EXPECT_NE(missing, QStringLiteral("<no error>"));
+    EXPECT_FALSE(missing.isEmpty());
+    const QString bad = errorDe([&] { EscribirArchivoSQL(tmp.path(), {"select 1"}); }); // a directory
+    EXPECT_NE(bad, QStringLiteral("<no error>"));
+    EXPECT_TRUE(QFileInfo(tmp.path()).isDir());
+}
