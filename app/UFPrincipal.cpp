@@ -5,6 +5,7 @@
 
 #include "common/UComun.h"
 #include "widgets/Comandos.h"
+#include "widgets/DataGrid.h"
 #include "widgets/Paneles.h"
 #include "widgets/Prompts.h"
 #include "widgets/ReportList.h"
@@ -136,6 +137,7 @@ TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : QMainWindow
     lay->addWidget(PanelGlobalMenu);
     lay->addWidget(PanelGlobal);
     construirBarraEstado();
+    conectarPanelSQL();
 
     FormCreate(args);
 }
@@ -534,7 +536,7 @@ QWidget *TFPrincipal::construirPestanaSQL() {
     LabelNoData->setPalette(p);
     LabelNoData->setAlignment(Qt::AlignCenter);
     g->addWidget(LabelNoData, 0, 0);
-    DBGSQL = nombrar(new QTableView(AreaGrillaSQL), "DBGSQL");
+    DBGSQL = nombrar(new DataGrid(AreaGrillaSQL), "DBGSQL");
     g->addWidget(DBGSQL, 0, 0);
     v->addWidget(AreaGrillaSQL, 1);
     StatusBarLastSQL = nombrar(new QLabel(TabSheetSQLExecution), "StatusBarLastSQL");
@@ -692,6 +694,7 @@ void TFPrincipal::FormCreate(const QStringList &args) {
     JvMRUManager1.cargar(Config);
     ReconstruirMenuReabrir();
     // 4. SQL history.
+    CargarHistorialInicio();
     // 5. Active tabs.
     PageControl1->setCurrentWidget(TabSheetDataBase);
     PageControl2->setCurrentWidget(TabSheetFields);
@@ -744,6 +747,7 @@ bool TFPrincipal::FormClose() {
     // 2. The row limit in force (not what the entry shows).
     const int limite = MaxRecords;
     // 3. SQL history.
+    GuardarHistorialSalida();
     // 4.
     QCoreApplication::processEvents();
     // 5.

@@ -9,10 +9,13 @@
 //   UFPrincipal.cpp          frame, layout, menus, start-up and shut-down, panel toggles
 //   UFPrincipalSesion.cpp    opening, creating and closing databases; the runners
 //   UFPrincipalListas.cpp    the tables and views lists and their pop-up menus
+//   UFPrincipalSQL.cpp       the SQL panel: Execute, the result tab, history, SQL files,
+//                            saving results
 #pragma once
 
 #include "common/Configuracion.h"
 #include "common/ListaRecientes.h"
+#include "common/ResultWriter.h"
 #include "common/UTipos.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
@@ -32,7 +35,9 @@ class QTableView;
 class QToolButton;
 class QLineEdit;
 class CloseButton;
+class DataGrid;
 class PanelSplitter;
+class QueryModel;
 class ReportList;
 class SqlEditor;
 
@@ -88,6 +93,21 @@ public:
     void OcultarBotonesPragma();
     void PopUpMenuTablasPopup();
     void PopupMenuViewsPopup();
+
+    // ---- SQL workspace -----------------------------------------------------------
+    void BEjecutarSQLClick();
+    void LQuerySQLAfterOpen();
+    void LQuerySQLAfterScroll();
+    void LBSQLHistoryDblClick();
+    void BOpenSQLClick();
+    void BSaveSQLClick();
+    void SaveasXML1Click();
+    void SaveasHTML1Click();
+    void SaveasText1Click();
+    void CargarHistorialInicio();
+    void GuardarHistorialSalida();
+    ResultWriter LOutputGrillaSQL;
+    QStringList historial() const;
 
     // ---- Database information --------------------------------------------------
     void RefrescarInfoBase();
@@ -183,7 +203,9 @@ public:
     // Last SQL Execution tab
     QPlainTextEdit *MemoLastSQLQuery = nullptr;
     QWidget *AreaGrillaSQL = nullptr; // holds DBGSQL and the "No Data" label behind it
-    QTableView *DBGSQL = nullptr;
+    DataGrid *DBGSQL = nullptr;
+    QueryModel *ModeloSQL = nullptr;
+    QMenu *PopupMenuGrillaSQL = nullptr;
     QLabel *LabelNoData = nullptr;
     QLabel *StatusBarLastSQL = nullptr;
 
@@ -231,9 +253,13 @@ private:
     QWidget *construirPestanaSQL();
     QWidget *construirPanelSQL();
     void construirBarraEstado();
+    void conectarPanelSQL();
+    void guardarResultado(const QString &extension, const QString &tipo);
     void alternar(QWidget *a, QWidget *b);
 
     Configuracion Config;
     ListaRecientes JvMRUManager1;
     QLabel *panelesEstado_[3] = {nullptr, nullptr, nullptr};
+    // Line breaks of the SQL file last opened into the editor; saving writes them back.
+    QString saltoLineaSQL_ = QStringLiteral("\r\n");
 };

@@ -11,7 +11,7 @@
 #include "widgets/SqlEditor.h"
 
 #include <QListWidget>
-#include <QTableView>
+#include "widgets/DataGrid.h"
 
 void TFPrincipal::AbrirArchivoBase(const QString &path) {
     LConn.disconnect();

@@ -158,6 +158,8 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent) {
 
     botonColumnas_ = new BotonEsquina(this);
     botonColumnas_->setObjectName(QStringLiteral("BotonColumnas"));
+    botonColumnas_->setToolTip(QStringLiteral("Select columns"));
+    botonColumnas_->setAccessibleName(QStringLiteral("Select columns"));
     connect(botonColumnas_, &QAbstractButton::clicked, this, comando([this] { SeleccionarColumnas(); }));
 }
 

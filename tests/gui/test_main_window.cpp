@@ -3,6 +3,7 @@
 // views lists with their pop-up menus.
 #include "gui/VentanaFixture.h"
 
+#include "widgets/DataGrid.h"
 #include "widgets/Paneles.h"
 #include "widgets/SqlEditor.h"
 

@@ -1,0 +1,186 @@
+// The SQL panel as the user drives it: Execute on both paths, the result tab and its
+// status line, the session history across restarts, SQL files, and saving the result.
+#include "gui/VentanaFixture.h"
+
+#include "widgets/DataGrid.h"
+#include "widgets/QueryModel.h"
+#include "widgets/SqlEditor.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+class PanelSQLTest : public VentanaTest {
+protected:
+    TFPrincipal &abrirBase() {
+        db = base(QStringLiteral("s.db"), {"CREATE TABLE t(a, b)", "INSERT INTO t VALUES (1, 'x')",
+                                           "INSERT INTO t VALUES (2, NULL)", "INSERT INTO t VALUES (3, 'z')"});
+        return iniciar({db});
+    }
+    void ejecutar(const QString &texto) {
+        w->MemoSQL->setText(texto);
+        w->BEjecutarSQL->click();
+    }
+    QStringList historial() { return w->historial(); }
+    QString db;
+};
+
+QStringList titulos(DataGrid *g) {
+    QStringList out;
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        out << g->model()->headerData(c, Qt::Horizontal).toString();
+    return out;
+}
+
+} // namespace
+
+TEST_F(PanelSQLTest, AQueryOnTwoLinesRunsAsOneLineAndShowsItsRows) {
+    TFPrincipal &v = abrirBase();
+    ejecutar(QStringLiteral("  select a, a\n   from t  "));
+    EXPECT_EQ(historial(), QStringList{"select a, a from t "});
+    EXPECT_EQ(v.LBSQLHistory->currentRow(), 0);
+    EXPECT_EQ(v.MemoLastSQLQuery->toPlainText(), QStringLiteral("select a, a\n   from t"));
+    EXPECT_EQ(v.PageControl1->currentWidget(), v.TabSheetSQLExecution);
+    EXPECT_FALSE(v.DBGSQL->isHidden());
+    EXPECT_EQ(titulos(v.DBGSQL), (QStringList{"a", "a_1"}));
+    EXPECT_EQ(v.DBGSQL->columnWidth(0), 150);
+    EXPECT_EQ(v.StatusBarLastSQL->text(), QStringLiteral(" Records: 1/3"));
+    EXPECT_TRUE(v.textoEstado(2).startsWith(QStringLiteral("Last Query Execution Time: ")));
+    EXPECT_TRUE(v.textoEstado(2).endsWith(QStringLiteral(" ms")));
+
+    v.DBGSQL->irAFila(2);
+    EXPECT_EQ(v.StatusBarLastSQL->text(), QStringLiteral(" Records: 3/3"));
+
+    // An empty result hides the grid and leaves the status line as it was.
+    ejecutar(QStringLiteral("SELECT * FROM t WHERE a > 10"));
+    EXPECT_TRUE(v.DBGSQL->isHidden());
+    EXPECT_FALSE(v.LabelNoData->isHidden());
+    EXPECT_EQ(v.StatusBarLastSQL->text(), QStringLiteral(" Records: 3/3"));
+}
+
+TEST_F(PanelSQLTest, RowidIsNotShownAsAColumn) {
+    TFPrincipal &v = abrirBase();
+    ejecutar(QStringLiteral("SELECT rowid, b FROM t"));
+    EXPECT_EQ(titulos(v.DBGSQL), QStringList{"b"});
+}
+
+TEST_F(PanelSQLTest, FailuresOnEachPath) {
+    TFPrincipal &v = abrirBase();
+    ejecutar(QStringLiteral("SELECT x FROM missing_table"));
+    EXPECT_EQ(p.mensajes().last(), QStringLiteral("SQL Error.\rno such table: missing_table"));
+    EXPECT_EQ(historial(), QStringList{"SELECT x FROM missing_table "});
+    EXPECT_TRUE(v.DBGSQL->isHidden());
+    EXPECT_FALSE(v.textoEstado(2).isEmpty());
+
+    v.ponerEstado(2, QStringLiteral("before"));
+    v.PageControl1->setCurrentWidget(v.TabSheetDataBase);
+    ejecutar(QStringLiteral("DELETE FROM missing_table"));
+    EXPECT_EQ(p.mensajes().last(), QStringLiteral("SQL Error. Detail: \rno such table: missing_table"));
+    EXPECT_EQ(historial().size(), 1);
+    EXPECT_EQ(v.textoEstado(2), QStringLiteral("before"));
+    EXPECT_EQ(v.PageControl1->currentWidget(), v.TabSheetDataBase);
+
+    ejecutar(QStringLiteral("\n  \n"));
+    EXPECT_EQ(p.mensajes().last(), QStringLiteral("SQL Error. Detail: \rno query specified"));
+    ejecutar(QString());
+    EXPECT_EQ(p.mensajes().last(), QStringLiteral("No SQL Statement to execute"));
+    EXPECT_EQ(historial().size(), 1);
+}
+
+TEST_F(PanelSQLTest, StatementsRunSilentlyAndOnlyTheFirstOne) {
+    TFPrincipal &v = abrirBase();
+    const int tablas = v.LBTablas->count();
+    ejecutar(QStringLiteral("CREATE TABLE n1(x); CREATE TABLE n2(x)"));
+    EXPECT_TRUE(p.mensajes().isEmpty());
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'n_' ORDER BY name")),
+              QStringList{"n1"});
+    EXPECT_EQ(v.LBTablas->count(), tablas); // lists are refreshed by hand
+    EXPECT_EQ(v.PageControl1->currentWidget(), v.TabSheetDataBase);
+    EXPECT_EQ(historial(), QStringList{"CREATE TABLE n1(x); CREATE TABLE n2(x) "});
+
+    // WITH and VALUES take the statement path: recorded, nothing shown.
+    ejecutar(QStringLiteral("WITH c AS (SELECT 1) SELECT * FROM c"));
+    EXPECT_EQ(historial().size(), 2);
+    EXPECT_TRUE(v.DBGSQL->isHidden());
+}
+
+TEST_F(PanelSQLTest, HistoryKeepsTheNewestHundredAcrossARestart) {
+    abrirBase();
+    for (int i = 1; i <= 150; ++i) {
+        w->LBSQLHistory->insertItem(0, QStringLiteral("SELECT %1 ").arg(i));
+    }
+    reiniciar();
+    const QStringList h = historial();
+    ASSERT_EQ(h.size(), 100);
+    EXPECT_EQ(h.first(), QStringLiteral("SELECT 150 "));
+    EXPECT_EQ(h.last(), QStringLiteral("SELECT 51 "));
+    EXPECT_TRUE(leerArchivo(prog.file(QStringLiteral("vhistory.sql"))).startsWith("SELECT 150 \r\nSELECT 149 \r\n"));
+}
+
+TEST_F(PanelSQLTest, ASessionWithoutRunsRewritesTheFileUnchangedOrCreatesNone) {
+    iniciar();
+    reiniciar();
+    EXPECT_FALSE(QFile::exists(prog.file(QStringLiteral("vhistory.sql"))));
+
+    QByteArray treinta;
+    for (int i = 0; i < 30; ++i) treinta += "select " + QByteArray::number(i) + " \r\n";
+    escribirArchivo(prog.file(QStringLiteral("vhistory.sql")), treinta);
+    reiniciar();
+    EXPECT_EQ(historial().size(), 30);
+    reiniciar();
+    EXPECT_EQ(leerArchivo(prog.file(QStringLiteral("vhistory.sql"))), treinta);
+}
+
+TEST_F(PanelSQLTest, DoubleClickingAnEntryPutsItInTheEditorWithoutRunningIt) {
+    TFPrincipal &v = abrirBase();
+    ejecutar(QStringLiteral("DELETE FROM t WHERE a = 1"));
+    v.MemoSQL->setText(QStringLiteral("something typed"));
+    v.LBSQLHistory->setCurrentRow(0);
+    v.LBSQLHistoryDblClick();
+    EXPECT_EQ(v.MemoSQL->text(), QStringLiteral("DELETE FROM t WHERE a = 1 "));
+    EXPECT_FALSE(v.MemoSQL->isUndoAvailable());
+    EXPECT_EQ(historial().size(), 1);
+}
+
+TEST_F(PanelSQLTest, SqlFilesOpenAndSaveKeepingTheirLineBreaks) {
+    TFPrincipal &v = abrirBase();
+    const QString in = prog.file(QStringLiteral("in.sql"));
+    escribirArchivo(in, "select 1\nfrom t\n");
+    p.siAbrir(in);
+    v.BOpenSQL->click();
+    EXPECT_EQ(v.MemoSQL->lineas(), (QStringList{"select 1", "from t", ""}));
+    p.siGuardar(prog.file(QStringLiteral("out"))); // typed without extension
+    v.BSaveSQL->click();
+    EXPECT_EQ(leerArchivo(prog.file(QStringLiteral("out.sql"))), QByteArray("select 1\nfrom t\n"));
+
+    p.siAbrir(prog.file(QStringLiteral("vanished.sql")));
+    v.BOpenSQL->click();
+    EXPECT_EQ(p.mensajes().size(), 1);
+    EXPECT_EQ(v.MemoSQL->lineas().first(), QStringLiteral("select 1"));
+}
+
+TEST_F(PanelSQLTest, SavingTheResultKeepsTheCurrentRowAndCancelWritesNothing) {
+    TFPrincipal &v = abrirBase();
+    ejecutar(QStringLiteral("SELECT a, b FROM t"));
+    v.DBGSQL->irAFila(1);
+    const QString out = prog.file(QStringLiteral("r"));
+    p.siGuardar(out);
+    v.PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
+    EXPECT_EQ(leerArchivo(out + QStringLiteral(".txt")), QByteArray("a;b\r\n1;x\r\n2;\r\n3;z\r\n\r\n"));
+    EXPECT_EQ(v.LQuerySQL.recNo(), 2);
+    EXPECT_EQ(v.DBGSQL->filaActual(), 1);
+
+    p.siGuardar(QString());
+    v.PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasXML1"))->trigger();
+    EXPECT_EQ(v.LOutputGrillaSQL.OutputType, QStringLiteral("textfile"));
+    p.siGuardar(out);
+    v.PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasHTML1"))->trigger();
+    EXPECT_TRUE(leerArchivo(out + QStringLiteral(".html")).startsWith("<html>\n<head>\n<title>Table LQuerySQL</title>"));
+    EXPECT_TRUE(p.mensajes().isEmpty());
+}
