@@ -58,4 +58,18 @@ class TIndice {
 public:
     QString Nombre;
     QString Campos; // column names in index order, joined by "," without blanks
+    // How SQLite made the index, as PRAGMA index_list reports it: "c" CREATE INDEX,
+    // "u" a UNIQUE constraint, "pk" a PRIMARY KEY constraint.
+    QString Origen;
 };
+
+// The indexes of the current table in load order, keyed by index name; owns its records.
+using ListaIndices = QVector<TIndice>;
+
+// The record of the index with this name, or null.
+inline const TIndice *BuscarIndice(const ListaIndices &lista, const QString &nombre) {
+    for (const TIndice &i : lista)
+        if (i.Nombre == nombre)
+            return &i;
+    return nullptr;
+}
