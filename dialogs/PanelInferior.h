@@ -9,7 +9,7 @@ inline QColor ColorBGR(quint32 bgr) {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
-// The dialogs' bottom panel colour, 12495247 (RGB #8FAABE).
+// The dialogs' bottom panel colour, 12495247 (RGB #8FA9BE).
 inline QColor ColorPanelInferior() { return ColorBGR(12495247u); }
 
 // A plain panel filled with the bottom panel colour.
