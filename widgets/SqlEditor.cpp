@@ -13,7 +13,9 @@ QFont SqlEditor::fuenteSQL(int pixels) {
     f.setStyleHint(QFont::TypeWriter);
     if (!QFontInfo(f).fixedPitch())
         f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPixelSize(pixels);
+    // QScintilla sizes its styles from the point size only (a pixel-sized font reaches
+    // it without a size and draws unreadably small), so give the pixels as points.
+    f.setPointSizeF(pixels * 72.0 / 96.0);
     return f;
 }
 

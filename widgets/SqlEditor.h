@@ -23,7 +23,7 @@ public:
     void vaciarDeshacer();
 
     QMenu *menu() const { return menu_; }
-    // The monospaced font used for the text (13 px) and the gutter (11 px).
+    // The monospaced font used for the text (13 px) and the gutter (11 px), at 96 dpi.
     static QFont fuenteSQL(int pixels);
 
 private:

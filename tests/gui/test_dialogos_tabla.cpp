@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest/QTest>
+#include <Qsci/qscilexer.h>
 
 namespace {
 
@@ -382,6 +383,14 @@ TEST(SqlStatementDialog, ShowOnlyHasOneButtonAtTheRightEdge) {
     EXPECT_LT(d.BitBtn1->geometry().right(), d.width() / 2); // Print stays at the left
     pulsar(d, "BAccept");
     EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+// QScintilla reads only a font's point size; a pixel-sized font drew the text unreadably small.
+TEST(SqlStatementDialog, EditorFontReachesQScintillaWithItsSize) {
+    TFMemoSQL d;
+    const QFont f = d.MemoSQL->lexer()->font(0);
+    EXPECT_NEAR(f.pointSizeF(), 9.75, 0.01); // 13 px at 96 dpi
+    EXPECT_GT(QFontMetrics(f).height(), 10);
 }
 
 TEST(SqlStatementDialog, PrintHandsTheEditorLinesToTheHook) {
