@@ -64,6 +64,7 @@ TFMemoSQL::TFMemoSQL(QWidget *owner) : QDialog(owner) {
 
 int TFMemoSQL::Ejecutar() {
     MemoSQL->reemplazarTodo(SQL);
+    textoCargado_ = true;
     return prompts().ejecutar(*this);
 }
 
@@ -99,6 +100,11 @@ void TFMemoSQL::BitBtn1Click() {
 
 void TFMemoSQL::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    // A caller that runs the dialog without Ejecutar() still sees its text.
+    if (!textoCargado_) {
+        textoCargado_ = true;
+        MemoSQL->reemplazarTodo(SQL);
+    }
     // The size is the window's outer size; once the window system reports its frame,
     // take the frame off the client area.
     if (!tamanoExteriorAjustado_ && windowHandle()) {

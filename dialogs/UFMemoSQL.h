@@ -45,4 +45,5 @@ private:
     void showEvent(QShowEvent *event) override;
 
     bool tamanoExteriorAjustado_ = false;
+    bool textoCargado_ = false;
 };

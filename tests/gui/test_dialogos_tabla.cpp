@@ -375,8 +375,10 @@ TEST(SqlStatementDialog, ShowOnlyHasOneButtonAtTheRightEdge) {
     EXPECT_LT(revision.BAccept->geometry().right(), cancelEnRevision.left());
 
     TFMemoSQL d;
+    d.SQL = QStringLiteral("SELECT 1");
     d.SoloMostrar();
-    d.show();
+    d.show(); // shown without Ejecutar(): the text still arrives
+    EXPECT_EQ(d.MemoSQL->text(), QStringLiteral("SELECT 1"));
     EXPECT_TRUE(d.BCancel->isHidden());
     EXPECT_EQ(d.BAccept->geometry().left(), cancelEnRevision.left());
     EXPECT_EQ(d.BAccept->parentWidget()->width() - d.BAccept->geometry().right() - 1, 8);
