@@ -13,9 +13,8 @@ QFont SqlEditor::fuenteSQL(int pixels) {
     f.setStyleHint(QFont::TypeWriter);
     if (!QFontInfo(f).fixedPitch())
         f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    // QScintilla sizes its styles from the point size only (a pixel-sized font reaches
-    // it without a size and draws unreadably small), so give the pixels as points.
-    f.setPointSizeF(pixels * 72.0 / 96.0);
+    // Scintilla sizes its styles in points; a pixel height is 3/4 of a point at 96 dpi.
+    f.setPointSizeF(pixels * 0.75);
     return f;
 }
 

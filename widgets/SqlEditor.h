@@ -23,7 +23,7 @@ public:
     void vaciarDeshacer();
 
     QMenu *menu() const { return menu_; }
-    // The monospaced font used for the text (13 px) and the gutter (11 px), at 96 dpi.
+    // The monospaced font used for the text (13 px) and the gutter (11 px), in points.
     static QFont fuenteSQL(int pixels);
 
 private:
