@@ -79,7 +79,7 @@ qint64 ContarRegistros(SqliteQuery &q, const QString &tabla) {
     return total;
 }
 
-QVector<FilaCampo> CargarIndices(SqliteQuery &q, const QString &tabla, ListaIndices &indices) {
+QVector<FilaCampo> CargarIndices(SqliteQuery &q, const QString &tabla, QVector<TIndice> &indices) {
     indices.clear();
     q.close();
 
@@ -108,7 +108,7 @@ QVector<FilaCampo> CargarIndices(SqliteQuery &q, const QString &tabla, ListaIndi
     return filas;
 }
 
-bool EsCampoUnique(const ListaIndices &indices, const QString &campo) {
+bool EsCampoUnique(const QVector<TIndice> &indices, const QString &campo) {
     const QString buscado = campo.toLower();
     for (const TIndice &i : indices)
         if (i.Origen == QLatin1String("u") && i.Campos.toLower() == buscado)
@@ -140,7 +140,7 @@ QString DefaultDeColumna(const QString &dfltValue) {
     return QLatin1Char('(') + dfltValue + QLatin1Char(')');
 }
 
-ListaCampos CargarCampos(SqliteConnection &conn, const QString &tabla, const ListaIndices &indices) {
+ListaCampos CargarCampos(SqliteConnection &conn, const QString &tabla, const QVector<TIndice> &indices) {
     const QVector<ColumnInfo> columnas = conn.tableInfo(tabla);
     bool conAutoincrement = false;
     for (const ColumnInfo &c : columnas)

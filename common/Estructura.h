@@ -29,11 +29,11 @@ qint64 ContarRegistros(SqliteQuery &q, const QString &tabla);
 // columns, and the result holds the rows of the Indexes list (caption = index name, one
 // cell with its columns joined by ",", no cell when the index reports no column), in
 // the reverse of PRAGMA index_list's order.
-QVector<FilaCampo> CargarIndices(SqliteQuery &q, const QString &tabla, ListaIndices &indices);
+QVector<FilaCampo> CargarIndices(SqliteQuery &q, const QString &tabla, QVector<TIndice> &indices);
 
 // The table's field list (PRAGMA table_info) with the Unique and Autoincrement flags;
 // `indices` must hold the same table's indexes.
-ListaCampos CargarCampos(SqliteConnection &conn, const QString &tabla, const ListaIndices &indices);
+ListaCampos CargarCampos(SqliteConnection &conn, const QString &tabla, const QVector<TIndice> &indices);
 
 // The table's triggers as list rows: caption = trigger name, one cell = its CREATE text.
 QVector<FilaCampo> CargarTriggers(SqliteQuery &q, const QString &tabla);
@@ -41,7 +41,7 @@ QVector<FilaCampo> CargarTriggers(SqliteQuery &q, const QString &tabla);
 // True when the field alone carries a UNIQUE constraint (an index SQLite made for that
 // constraint, on that one column). Indexes made with CREATE INDEX do not count: they
 // stay indexes and are not turned into constraints.
-bool EsCampoUnique(const ListaIndices &indices, const QString &campo);
+bool EsCampoUnique(const QVector<TIndice> &indices, const QString &campo);
 
 // True when the table was declared with AUTOINCREMENT (on its INTEGER PRIMARY KEY).
 bool TablaConAutoincrement(SqliteConnection &conn, const QString &tabla);

@@ -63,11 +63,9 @@ public:
     QString Origen;
 };
 
-// The indexes of the current table in load order, keyed by index name; owns its records.
-using ListaIndices = QVector<TIndice>;
-
-// The record of the index with this name, or null.
-inline const TIndice *BuscarIndice(const ListaIndices &lista, const QString &nombre) {
+// The record of the index with this name in a list of the current table's indexes
+// (the main window's ListaIndices), or null.
+inline const TIndice *BuscarIndice(const QVector<TIndice> &lista, const QString &nombre) {
     for (const TIndice &i : lista)
         if (i.Nombre == nombre)
             return &i;

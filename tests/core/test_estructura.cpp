@@ -40,7 +40,7 @@ protected:
     QString path;
     SqliteConnection conn;
     SqliteQuery q{conn};
-    ListaIndices indices;
+    QVector<TIndice> indices;
 };
 
 QStringList textos(const QVector<FilaCampo> &filas) {
