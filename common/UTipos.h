@@ -58,4 +58,16 @@ class TIndice {
 public:
     QString Nombre;
     QString Campos; // column names in index order, joined by "," without blanks
+    // How SQLite made the index, as PRAGMA index_list reports it: "c" CREATE INDEX,
+    // "u" a UNIQUE constraint, "pk" a PRIMARY KEY constraint.
+    QString Origen;
 };
+
+// The record of the index with this name in a list of the current table's indexes
+// (the main window's ListaIndices), or null.
+inline const TIndice *BuscarIndice(const QVector<TIndice> &lista, const QString &nombre) {
+    for (const TIndice &i : lista)
+        if (i.Nombre == nombre)
+            return &i;
+    return nullptr;
+}

@@ -1,0 +1,244 @@
+// The CREATE TABLE builder, the small string routines the schema editing shares, and
+// the quoting of names and default values in the SQL the program writes.
+//
+// Every table the program creates or rebuilds comes out of ArmarCreateTable, so its text
+// has to be both predictable (users read it in the review dialog, tests compare it byte
+// for byte) and safe for any column name or default a database may hold.
+#include "common/SqlTexto.h"
+#include "common/UComun.h"
+
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Removes every trailing character whose code is 32 or less (blanks, CR, controls).
+QString recortarDerecha(const QString &s) {
+    int n = s.size();
+    while (n > 0 && s.at(n - 1).unicode() <= 32)
+        --n;
+    return s.left(n);
+}
+
+// A flag cell counts as set unless it reads "no" in some letter case; an empty or
+// missing cell is set too.
+bool marcada(const FilaCampo &f, int celda) {
+    return f.cell(celda).toLower() != QLatin1String("no");
+}
+
+bool esLetraAscii(QChar c) {
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+bool esDigitoAscii(QChar c) {
+    const ushort u = c.unicode();
+    return u >= '0' && u <= '9';
+}
+
+bool esPalabraClave(const QString &nombre) {
+    const QByteArray utf8 = nombre.toUtf8();
+    return sqlite3_keyword_check(utf8.constData(), utf8.size()) != 0;
+}
+
+} // namespace
+
+// ---- Quoting ----------------------------------------------------------------------
+
+bool EsIdentificadorSimple(const QString &nombre) {
+    if (nombre.isEmpty())
+        return false;
+    bool soloAscii = true;
+    for (int i = 0; i < nombre.size(); ++i) {
+        const QChar c = nombre.at(i);
+        if (c.unicode() >= 0x80) {
+            // SQLite reads any non-ASCII character as part of a name; accept letters only,
+            // so invisible or space-like characters still get quoted.
+            if (!c.isLetter())
+                return false;
+            soloAscii = false;
+            continue;
+        }
+        if (esLetraAscii(c) || c == QLatin1Char('_'))
+            continue;
+        if (esDigitoAscii(c) && i > 0)
+            continue;
+        return false;
+    }
+    return !(soloAscii && esPalabraClave(nombre));
+}
+
+QString NombreColumnaSQL(const QString &nombre) {
+    if (EsIdentificadorSimple(nombre))
+        return nombre;
+    QString s = nombre;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString NombreEntreCorchetes(const QString &nombre) {
+    if (!nombre.contains(QLatin1Char(']')))
+        return QLatin1Char('[') + nombre + QLatin1Char(']');
+    QString s = nombre;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+bool EsLiteralCadena(const QString &texto) {
+    const int n = texto.size();
+    if (n < 2 || texto.at(0) != QLatin1Char('\'') || texto.at(n - 1) != QLatin1Char('\''))
+        return false;
+    for (int i = 1; i < n - 1; ++i) {
+        if (texto.at(i) != QLatin1Char('\''))
+            continue;
+        if (i + 1 < n - 1 && texto.at(i + 1) == QLatin1Char('\''))
+            ++i; // a doubled quote
+        else
+            return false;
+    }
+    return true;
+}
+
+bool EsExpresionEntreParentesis(const QString &texto) {
+    const int n = texto.size();
+    if (n < 2 || texto.at(0) != QLatin1Char('(') || texto.at(n - 1) != QLatin1Char(')'))
+        return false;
+    int nivel = 0;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = texto.at(i);
+        const QChar sig = i + 1 < n ? texto.at(i + 1) : QChar();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            int j = i + 1;
+            for (;;) {
+                if (j >= n)
+                    return false; // unterminated
+                if (texto.at(j) == c) {
+                    if (j + 1 < n && texto.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('[')) {
+            const int j = texto.indexOf(QLatin1Char(']'), i + 1);
+            if (j < 0)
+                return false;
+            i = j;
+            continue;
+        }
+        if ((c == QLatin1Char('-') && sig == QLatin1Char('-')) ||
+            (c == QLatin1Char('/') && sig == QLatin1Char('*')) || c == QLatin1Char(';'))
+            return false;
+        if (c == QLatin1Char('(')) {
+            ++nivel;
+        } else if (c == QLatin1Char(')')) {
+            --nivel;
+            if (nivel < 0 || (nivel == 0 && i != n - 1))
+                return false;
+        }
+    }
+    return nivel == 0;
+}
+
+QString ValorDefaultSQL(const QString &valor) {
+    if (valor == QLatin1String("CURRENT_TIME") || valor == QLatin1String("CURRENT_DATE") ||
+        valor == QLatin1String("CURRENT_TIMESTAMP"))
+        return valor;
+    if (EsLiteralCadena(valor) || EsExpresionEntreParentesis(valor))
+        return valor;
+    QString s = valor;
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+// ---- CREATE TABLE -----------------------------------------------------------------
+
+QString ArmarCreateTable(const QString &tabla, bool temporal, const ListaCampos &campos) {
+    int claves = 0;
+    for (const FilaCampo &f : campos)
+        if (marcada(f, CeldaPrimaryKey))
+            ++claves;
+
+    QString sql = QStringLiteral("CREATE ");
+    if (temporal)
+        sql += QLatin1String("TEMPORARY ");
+    sql += QLatin1String("TABLE ") + NombreEntreCorchetes(tabla) + QLatin1String(" (");
+
+    QString columnasClave;
+    for (const FilaCampo &f : campos) {
+        const QString nombre = NombreColumnaSQL(f.caption);
+        const bool permiteNull = f.cell(CeldaNull).toLower() != QLatin1String("no");
+        const QString valorDefault = f.cell(CeldaDefault);
+
+        sql += QLatin1Char('\r') + nombre + QLatin1Char(' ');
+        sql += f.cell(CeldaTipo) + QLatin1Char(' ');
+        // A NOT NULL column always gets a default, even an empty one, so that adding it to
+        // a table that already has rows fills them with the empty text.
+        if (!permiteNull || !valorDefault.isEmpty())
+            sql += QLatin1String("DEFAULT ") + ValorDefaultSQL(valorDefault) + QLatin1Char(' ');
+        if (!permiteNull)
+            sql += QLatin1String("NOT NULL ");
+        if (marcada(f, CeldaPrimaryKey)) {
+            if (claves < 2)
+                sql += QLatin1String("PRIMARY KEY ");
+            else
+                columnasClave += nombre + QLatin1Char(',');
+        }
+        if (marcada(f, CeldaAutoincrement))
+            sql += QLatin1String("AUTOINCREMENT ");
+        if (marcada(f, CeldaUnique))
+            sql += QLatin1String("UNIQUE ");
+        sql = recortarDerecha(sql) + QLatin1Char(',');
+    }
+
+    if (claves >= 2 && !columnasClave.isEmpty())
+        sql += QLatin1String("PRIMARY KEY (") + QuitarUltimaComa(columnasClave) + QLatin1String(") ");
+
+    return recortarDerecha(QuitarUltimaComa(sql)) + QLatin1String("\r) ");
+}
+
+// ---- String routines --------------------------------------------------------------
+
+QString CadenaAleatoria(int count) {
+    QString s;
+    if (count <= 0)
+        return s;
+    s.reserve(count);
+    QRandomGenerator *gen = QRandomGenerator::global();
+    for (int i = 0; i < count; ++i)
+        s += QChar(65 + int(gen->bounded(26)));
+    return s;
+}
+
+void SepararLista(const QString &texto, const QString &separador, QStringList *lista) {
+    if (!lista || texto.isEmpty() || separador.isEmpty())
+        return;
+    int inicio = 0;
+    for (;;) {
+        const int p = texto.indexOf(separador, inicio);
+        if (p < 0) {
+            lista->append(texto.mid(inicio));
+            return;
+        }
+        lista->append(texto.mid(inicio, p - inicio));
+        inicio = p + separador.size();
+    }
+}
+
+QString QuitarUltimaComa(const QString &texto) {
+    if (texto.endsWith(QLatin1Char(',')))
+        return texto.left(texto.size() - 1);
+    return texto;
+}
+
+bool EsTipoNumerico(const QString &tipo) {
+    const QString t = tipo.toLower();
+    return t.contains(QLatin1String("int")) || t.contains(QLatin1String("numeric")) ||
+           t.contains(QLatin1String("float")) || t.contains(QLatin1String("real"));
+}

@@ -1,0 +1,176 @@
+// Structure reads of a table (see Estructura.h).
+#include "common/Estructura.h"
+
+#include "common/SqlTexto.h"
+#include "common/UComun.h"
+#include "data/SqliteConnection.h"
+#include "data/SqliteQuery.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// Opens `sql` on the helper query from a clean state; the caller reads and closes.
+void abrir(SqliteQuery &q, const QString &sql) {
+    q.close();
+    q.clearSQL();
+    q.setSQL(sql);
+    q.open();
+}
+
+// Every value of one column of the open query, in row order.
+QStringList columna(const SqliteQuery &q, const QString &campo) {
+    QStringList out;
+    const int f = q.fieldIndex(campo);
+    for (int r = 0; r < q.recordCount(); ++r)
+        out << q.cellAt(r, f).toString();
+    return out;
+}
+
+// SQLite's own record of the column: whether it is the table's rowid key declared with
+// AUTOINCREMENT. A missing table or column gives false.
+bool autoincrementSegunSqlite(SqliteConnection &conn, const QString &tabla, const QString &campo) {
+    if (!conn.handle())
+        return false;
+    const QByteArray t = tabla.toUtf8();
+    const QByteArray c = campo.toUtf8();
+    int autoinc = 0;
+    const int rc = sqlite3_table_column_metadata(conn.handle(), nullptr, t.constData(), c.constData(),
+                                                 nullptr, nullptr, nullptr, nullptr, &autoinc);
+    return rc == SQLITE_OK && autoinc != 0;
+}
+
+// True for one complete double-quoted token ("abc", "say ""hi""").
+bool entreComillasDobles(const QString &t) {
+    const int n = t.size();
+    if (n < 2 || t.at(0) != QLatin1Char('"') || t.at(n - 1) != QLatin1Char('"'))
+        return false;
+    for (int i = 1; i < n - 1; ++i) {
+        if (t.at(i) != QLatin1Char('"'))
+            continue;
+        if (i + 1 < n - 1 && t.at(i + 1) == QLatin1Char('"'))
+            ++i;
+        else
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void EjecutarSentencia(SqliteQuery &q, const QString &sql) {
+    q.close();
+    q.setSQL(sql);
+    q.execSQL();
+}
+
+QString ObtenerSQLCreacion(SqliteQuery &q, const QString &nombre) {
+    abrir(q, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ") + comillasSimples(nombre) +
+                 QLatin1Char(' '));
+    const QString sql = q.recordCount() > 0 ? q.asString(QStringLiteral("sql")) : QString();
+    q.close();
+    return sql;
+}
+
+qint64 ContarRegistros(SqliteQuery &q, const QString &tabla) {
+    abrir(q, QStringLiteral("SELECT COUNT(*) as total FROM ") + NombreEntreCorchetes(tabla));
+    const qint64 total = q.asInteger(QStringLiteral("total"));
+    q.close();
+    return total;
+}
+
+QVector<FilaCampo> CargarIndices(SqliteQuery &q, const QString &tabla, QVector<TIndice> &indices) {
+    indices.clear();
+    q.close();
+
+    // Names and origins first: the helper query is reused for each index's columns.
+    abrir(q, SqliteConnection::indexListSql(tabla));
+    const QStringList nombresPragma = columna(q, QStringLiteral("name"));
+    const QStringList origenesPragma = q.fieldIndex(QStringLiteral("origin")) >= 0
+                                           ? columna(q, QStringLiteral("origin"))
+                                           : QStringList();
+    q.close();
+
+    QVector<FilaCampo> filas;
+    for (int i = nombresPragma.size() - 1; i >= 0; --i) {
+        const QString &nombre = nombresPragma.at(i);
+        FilaCampo fila{nombre, {}};
+        abrir(q, QStringLiteral("PRAGMA index_info(") + NombreEntreCorchetes(nombre) + QStringLiteral(") "));
+        const QStringList columnas = columna(q, QStringLiteral("name"));
+        q.close();
+        if (!columnas.isEmpty()) {
+            const QString campos = QuitarUltimaComa(columnas.join(QLatin1Char(',')));
+            fila.cells << campos;
+            indices.append(TIndice{nombre, campos, origenesPragma.value(i)});
+        }
+        filas.append(fila);
+    }
+    return filas;
+}
+
+bool EsCampoUnique(const QVector<TIndice> &indices, const QString &campo) {
+    const QString buscado = campo.toLower();
+    for (const TIndice &i : indices)
+        if (i.Origen == QLatin1String("u") && i.Campos.toLower() == buscado)
+            return true;
+    return false;
+}
+
+bool TablaConAutoincrement(SqliteConnection &conn, const QString &tabla) {
+    for (const ColumnInfo &c : conn.tableInfo(tabla))
+        if (c.pk != 0 && autoincrementSegunSqlite(conn, tabla, c.name))
+            return true;
+    return false;
+}
+
+bool EsCampoAutoincrement(SqliteConnection &conn, const QString &tabla, const QString &campo) {
+    return autoincrementSegunSqlite(conn, tabla, campo);
+}
+
+QString DefaultDeColumna(const QString &dfltValue) {
+    if (dfltValue.isEmpty() || EsLiteralCadena(dfltValue) || dfltValue == QLatin1String("CURRENT_TIME") ||
+        dfltValue == QLatin1String("CURRENT_DATE") || dfltValue == QLatin1String("CURRENT_TIMESTAMP"))
+        return dfltValue;
+    if (entreComillasDobles(dfltValue)) {
+        // SQLite reads a double-quoted word in a default as a string; keep that meaning.
+        QString s = dfltValue.mid(1, dfltValue.size() - 2);
+        s.replace(QLatin1String("\"\""), QLatin1String("\""));
+        return comillasSimples(s);
+    }
+    return QLatin1Char('(') + dfltValue + QLatin1Char(')');
+}
+
+ListaCampos CargarCampos(SqliteConnection &conn, const QString &tabla, const QVector<TIndice> &indices) {
+    const QVector<ColumnInfo> columnas = conn.tableInfo(tabla);
+    bool conAutoincrement = false;
+    for (const ColumnInfo &c : columnas)
+        if (c.pk != 0 && autoincrementSegunSqlite(conn, tabla, c.name))
+            conAutoincrement = true;
+
+    ListaCampos campos;
+    campos.reserve(columnas.size());
+    for (const ColumnInfo &c : columnas) {
+        TCampo campo;
+        campo.Nombre = c.name;
+        campo.Tipo = c.type;
+        campo.Default = DefaultDeColumna(c.dfltValue);
+        campo.Null = c.notnull == 0;
+        campo.PrimaryKey = c.pk != 0;
+        campo.AutoIncrement = conAutoincrement && c.pk != 0 && EsCampoAutoincrement(conn, tabla, c.name);
+        campo.Unique = EsCampoUnique(indices, c.name);
+        campos.append(campo.fila());
+    }
+    return campos;
+}
+
+QVector<FilaCampo> CargarTriggers(SqliteQuery &q, const QString &tabla) {
+    abrir(q, QStringLiteral("SELECT * FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ") +
+                 comillasSimples(tabla) + QLatin1Char(' '));
+    QVector<FilaCampo> filas;
+    const int fNombre = q.fieldIndex(QStringLiteral("name"));
+    const int fSql = q.fieldIndex(QStringLiteral("sql"));
+    for (int r = 0; r < q.recordCount(); ++r)
+        filas.append(FilaCampo{q.cellAt(r, fNombre).toString(), {q.cellAt(r, fSql).toString()}});
+    q.close();
+    return filas;
+}

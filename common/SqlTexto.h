@@ -1,0 +1,33 @@
+// How names and values are written into the SQL the program builds, so that no name or
+// value taken from a database or typed by the user can change what a statement does.
+//
+// Ordinary names keep the plain look users expect (id, [clientes]); anything else is
+// quoted in a form SQLite reads back as exactly that name.
+#pragma once
+
+#include <QString>
+
+// True for a name SQLite reads bare as that name: letters, digits and "_", not starting
+// with a digit, and not one of SQLite's keywords (any letter case).
+bool EsIdentificadorSimple(const QString &nombre);
+
+// A column name as written in CREATE TABLE and column lists: bare when it is a simple
+// identifier, otherwise in double quotes with any double quote inside doubled.
+QString NombreColumnaSQL(const QString &nombre);
+
+// A table (or index) name in square brackets; a name holding "]" cannot be bracketed,
+// so it is double-quoted instead.
+QString NombreEntreCorchetes(const QString &nombre);
+
+// True for a complete single-quoted SQL string literal: it starts and ends with a
+// single quote and every quote inside is doubled ('abc', 'it''s', '').
+bool EsLiteralCadena(const QString &texto);
+
+// True for one parenthesised expression: the opening "(" closes at the last character,
+// quoted parts are complete, and there is no comment or ";" outside them.
+bool EsExpresionEntreParentesis(const QString &texto);
+
+// The text of a DEFAULT value: CURRENT_TIME, CURRENT_DATE, CURRENT_TIMESTAMP (exact
+// case), a complete string literal or a parenthesised expression as they stand;
+// anything else as a string literal with its single quotes doubled.
+QString ValorDefaultSQL(const QString &valor);

@@ -1,0 +1,208 @@
+// The CREATE TABLE builder and the string routines it shares: the two worked examples
+// byte for byte, the flag-cell and default rules, the quoting of names and defaults
+// that no database name can break out of, and the small list and text helpers.
+#include "common/SqlTexto.h"
+#include "common/UComun.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+namespace {
+
+FilaCampo fila(const char *nombre, std::initializer_list<const char *> celdas) {
+    FilaCampo f;
+    f.caption = QString::fromUtf8(nombre);
+    for (const char *c : celdas) f.cells << QString::fromUtf8(c);
+    return f;
+}
+
+// Lines joined by a single CR, as the builder writes them.
+QString lineas(std::initializer_list<const char *> ls) {
+    QStringList out;
+    for (const char *l : ls) out << QString::fromUtf8(l);
+    return out.join(QLatin1Char('\r'));
+}
+
+} // namespace
+
+TEST(ArmarCreateTable, WorkedExampleClientes) {
+    const ListaCampos campos = {
+        fila("id", {"INTEGER", "", "No", "Yes", "Yes", "No"}),
+        fila("nombre", {"VARCHAR(50)", "", "Yes", "No", "No", "Yes"}),
+        fila("alta", {"TEXT", "CURRENT_DATE", "Yes", "No", "No", "No"}),
+        fila("estado", {"INTEGER", "1", "No", "No", "No", "No"}),
+    };
+    const QString esperado = lineas({"CREATE TABLE [clientes] (",
+                                     "id INTEGER DEFAULT '' NOT NULL PRIMARY KEY AUTOINCREMENT,",
+                                     "nombre VARCHAR(50) UNIQUE,",
+                                     "alta TEXT DEFAULT CURRENT_DATE,",
+                                     "estado INTEGER DEFAULT '1' NOT NULL",
+                                     ") "});
+    EXPECT_EQ(ArmarCreateTable(QStringLiteral("clientes"), false, campos).toUtf8(), esperado.toUtf8());
+}
+
+TEST(ArmarCreateTable, WorkedExampleLineasTemporaryWithCompositeKey) {
+    const ListaCampos campos = {
+        fila("pedido", {"INTEGER", "", "No", "Yes", "No", "No"}),
+        fila("item", {"INTEGER", "", "No", "Yes", "No", "No"}),
+        fila("cantidad", {"NUMERIC(10,2)", "0", "Yes", "No", "No", "No"}),
+    };
+    const QString esperado = lineas({"CREATE TEMPORARY TABLE [lineas] (",
+                                     "pedido INTEGER DEFAULT '' NOT NULL,",
+                                     "item INTEGER DEFAULT '' NOT NULL,",
+                                     "cantidad NUMERIC(10,2) DEFAULT '0',PRIMARY KEY (pedido,item)",
+                                     ") "});
+    EXPECT_EQ(ArmarCreateTable(QStringLiteral("lineas"), true, campos).toUtf8(), esperado.toUtf8());
+}
+
+// One table "t" per case; the expected text is everything between the opening line and
+// the closing ") ", lines joined by CR.
+TEST(ArmarCreateTable, ColumnRules) {
+    struct Caso {
+        const char *que;
+        ListaCampos campos;
+        const char *columnas;
+    };
+    const Caso casos[] = {
+        {"nullable without default: no DEFAULT", {fila("a", {"TEXT", "", "Yes", "No", "No", "No"})}, "a TEXT"},
+        {"NOT NULL without default: empty quoted default",
+         {fila("a", {"TEXT", "", "no", "No", "No", "No"})}, "a TEXT DEFAULT '' NOT NULL"},
+        {"Null cell in capitals", {fila("a", {"TEXT", "", "NO", "No", "No", "No"})}, "a TEXT DEFAULT '' NOT NULL"},
+        {"empty Null cell allows NULL", {fila("a", {"TEXT", "", "", "No", "No", "No"})}, "a TEXT"},
+        {"lower-case current_date is quoted",
+         {fila("a", {"TEXT", "current_date", "Yes", "No", "No", "No"})}, "a TEXT DEFAULT 'current_date'"},
+        {"the three keywords bare",
+         {fila("a", {"TEXT", "CURRENT_TIME", "Yes", "No", "No", "No"}),
+          fila("b", {"TEXT", "CURRENT_TIMESTAMP", "Yes", "No", "No", "No"})},
+         "a TEXT DEFAULT CURRENT_TIME,\rb TEXT DEFAULT CURRENT_TIMESTAMP"},
+        {"empty type leaves two blanks", {fila("a", {"", "x", "Yes", "No", "No", "No"})}, "a  DEFAULT 'x'"},
+        {"flag cells set by any text but no",
+         {fila("a", {"INTEGER", "", "Yes", "YES", "y", ""})}, "a INTEGER PRIMARY KEY AUTOINCREMENT UNIQUE"},
+        {"a row with only a caption has every flag but Null set", {fila("a", {})},
+         "a  PRIMARY KEY AUTOINCREMENT UNIQUE"},
+        {"cells beyond the sixth are ignored",
+         {fila("a", {"TEXT", "", "Yes", "No", "No", "No", "Yes", "junk"})}, "a TEXT"},
+        {"AUTOINCREMENT written on every row that asks for it",
+         {fila("a", {"INTEGER", "", "Yes", "No", "Yes", "No"}), fila("b", {"INTEGER", "", "Yes", "No", "Yes", "No"})},
+         "a INTEGER AUTOINCREMENT,\rb INTEGER AUTOINCREMENT"},
+        {"three key columns in row order",
+         {fila("a", {"INTEGER", "", "Yes", "Yes", "No", "No"}), fila("b", {"TEXT", "", "Yes", "No", "No", "No"}),
+          fila("c", {"TEXT", "", "Yes", "yes", "No", "No"}), fila("d", {"TEXT", "", "Yes", "Yes", "No", "No"})},
+         "a INTEGER,\rb TEXT,\rc TEXT,\rd TEXT,PRIMARY KEY (a,c,d)"},
+        {"trailing blanks of a cell are trimmed before the comma",
+         {fila("a", {"TEXT  ", "", "Yes", "No", "No", "No"}), fila("b", {"INT", "", "Yes", "No", "No", "No"})},
+         "a TEXT,\rb INT"},
+        // Names and values that need quoting.
+        {"names that are not plain identifiers are double-quoted",
+         {fila("first name", {"TEXT", "", "Yes", "No", "No", "No"}),
+          fila("order", {"INT", "", "Yes", "No", "No", "No"}), fila("Select", {"INT", "", "Yes", "No", "No", "No"}),
+          fila("a\"b", {"INT", "", "Yes", "No", "No", "No"}), fila("[x]", {"INT", "", "Yes", "No", "No", "No"}),
+          fila("1st", {"INT", "", "Yes", "No", "No", "No"}), fila("a-b", {"INT", "", "Yes", "No", "No", "No"})},
+         "\"first name\" TEXT,\r\"order\" INT,\r\"Select\" INT,\r\"a\"\"b\" INT,\r\"[x]\" INT,\r\"1st\" INT,\r\"a-b\" INT"},
+        {"ordinary names stay bare",
+         {fila("_x1", {"INT", "", "Yes", "No", "No", "No"}), fila("año", {"TEXT", "", "Yes", "No", "No", "No"}),
+          fila("rowid_2", {"INT", "", "Yes", "No", "No", "No"})},
+         "_x1 INT,\raño TEXT,\rrowid_2 INT"},
+        {"quoted names in the key constraint",
+         {fila("a b", {"INT", "", "No", "Yes", "No", "No"}), fila("key", {"INT", "", "No", "Yes", "No", "No"})},
+         "\"a b\" INT DEFAULT '' NOT NULL,\r\"key\" INT DEFAULT '' NOT NULL,PRIMARY KEY (\"a b\",\"key\")"},
+        {"single quotes in a default are doubled",
+         {fila("a", {"TEXT", "it's", "Yes", "No", "No", "No"})}, "a TEXT DEFAULT 'it''s'"},
+        {"a default that tries to end the column stays one string",
+         {fila("a", {"TEXT", "x', b INT, c '", "Yes", "No", "No", "No"})}, "a TEXT DEFAULT 'x'', b INT, c '''"},
+        {"a complete string literal and a parenthesised expression stand as they are",
+         {fila("a", {"TEXT", "'abc'", "Yes", "No", "No", "No"}), fila("b", {"TEXT", "'it''s'", "Yes", "No", "No", "No"}),
+          fila("c", {"TEXT", "(datetime('now'))", "Yes", "No", "No", "No"}),
+          fila("d", {"TEXT", "''", "No", "No", "No", "No"})},
+         "a TEXT DEFAULT 'abc',\rb TEXT DEFAULT 'it''s',\rc TEXT DEFAULT (datetime('now')),\r"
+         "d TEXT DEFAULT '' NOT NULL"},
+        {"half literals and unbalanced expressions are quoted",
+         {fila("a", {"TEXT", "'a' || 'b'", "Yes", "No", "No", "No"}),
+          fila("b", {"INT", "(1), c INT DEFAULT (2)", "Yes", "No", "No", "No"}),
+          fila("c", {"INT", "(1 -- )", "Yes", "No", "No", "No"}),
+          fila("d", {"INT", "(1); DROP TABLE x; (", "Yes", "No", "No", "No"}),
+          fila("e", {"TEXT", "(')')", "Yes", "No", "No", "No"})},
+         "a TEXT DEFAULT '''a'' || ''b''',\rb INT DEFAULT '(1), c INT DEFAULT (2)',\rc INT DEFAULT '(1 -- )',\r"
+         "d INT DEFAULT '(1); DROP TABLE x; (',\re TEXT DEFAULT (')')"},
+    };
+    for (const Caso &c : casos) {
+        const QString esperado = QStringLiteral("CREATE TABLE [t] (\r") + QString::fromUtf8(c.columnas) +
+                                 QStringLiteral("\r) ");
+        EXPECT_EQ(ArmarCreateTable(QStringLiteral("t"), false, c.campos), esperado) << c.que;
+    }
+}
+
+TEST(ArmarCreateTable, EmptyListAndTableNames) {
+    EXPECT_EQ(ArmarCreateTable(QStringLiteral("t"), false, {}), QStringLiteral("CREATE TABLE [t] (\r) "));
+    EXPECT_EQ(ArmarCreateTable(QStringLiteral("x"), true, {}), QStringLiteral("CREATE TEMPORARY TABLE [x] (\r) "));
+    const ListaCampos una = {fila("a", {"TEXT", "", "Yes", "No", "No", "No"})};
+    struct Caso { const char *tabla; const char *cabecera; };
+    const Caso casos[] = {
+        {"my table", "CREATE TABLE [my table] ("},
+        {"it's \"odd\"", "CREATE TABLE [it's \"odd\"] ("},
+        {"a]b", "CREATE TABLE \"a]b\" ("},
+        {"x] (y INT); DROP TABLE z; --", "CREATE TABLE \"x] (y INT); DROP TABLE z; --\" ("},
+        {"q\"]", "CREATE TABLE \"q\"\"]\" ("},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(ArmarCreateTable(QString::fromUtf8(c.tabla), false, una),
+                  QString::fromUtf8(c.cabecera) + QStringLiteral("\ra TEXT\r) "))
+            << c.tabla;
+}
+
+TEST(SqlTexto, IdentifiersAndKeywords) {
+    for (const char *n : {"id", "nombre", "_a", "a1", "año", "Rowid", "true"})
+        EXPECT_TRUE(EsIdentificadorSimple(QString::fromUtf8(n))) << n;
+    for (const char *n : {"", "1a", "a b", "a-b", "a\"b", "[a]", "select", "ORDER", "Table", "key", "a\u00a0b"})
+        EXPECT_FALSE(EsIdentificadorSimple(QString::fromUtf8(n))) << n;
+    EXPECT_EQ(NombreEntreCorchetes(QStringLiteral("a b")), QStringLiteral("[a b]"));
+    EXPECT_EQ(NombreEntreCorchetes(QStringLiteral("a]\"b")), QStringLiteral("\"a]\"\"b\""));
+}
+
+TEST(QuitarUltimaComa, RemovesOneTrailingCommaOnly) {
+    struct Caso { const char *in; const char *out; };
+    const Caso casos[] = {{"a,b,", "a,b"}, {"a,,", "a,"}, {"a, ", "a, "}, {",", ""}, {"", ""}, {"abc", "abc"}};
+    for (const Caso &c : casos)
+        EXPECT_EQ(QuitarUltimaComa(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(SepararLista, PiecesAreUntrimmedAndKeepEmptyOnes) {
+    struct Caso { const char *texto; const char *sep; QStringList piezas; };
+    const Caso casos[] = {
+        {"a,b,c", ",", {"a", "b", "c"}},
+        {"a,", ",", {"a", ""}},
+        {"a,,b", ",", {"a", "", "b"}},
+        {",a", ",", {"", "a"}},
+        {" a , b ", ",", {" a ", " b "}},
+        {"abc", ",", {"abc"}},
+        {"", ",", {}},
+        {"a,b", "", {}},
+    };
+    for (const Caso &c : casos) {
+        QStringList l{QStringLiteral("previo")};
+        SepararLista(QString::fromUtf8(c.texto), QString::fromUtf8(c.sep), &l);
+        EXPECT_EQ(l, QStringList{QStringLiteral("previo")} + c.piezas) << c.texto;
+    }
+    SepararLista(QStringLiteral("a,b"), QStringLiteral(","), nullptr); // a missing list is ignored
+}
+
+TEST(EsTipoNumerico, SubstringsDecide) {
+    for (const char *t : {"INTEGER", "BIGINT", "int", "REAL", "FLOAT", "NUMERIC(10,2)", "POINT", "Numeric"})
+        EXPECT_TRUE(EsTipoNumerico(QString::fromUtf8(t))) << t;
+    for (const char *t : {"TEXT", "VARCHAR(20)", "BLOB", "DATE", "", "DOUBLE", "DECIMAL"})
+        EXPECT_FALSE(EsTipoNumerico(QString::fromUtf8(t))) << t;
+}
+
+TEST(CadenaAleatoria, CapitalLettersOfTheGivenLength) {
+    EXPECT_EQ(CadenaAleatoria(0), QString());
+    EXPECT_EQ(CadenaAleatoria(-3), QString());
+    QSet<QString> vistas;
+    for (int i = 0; i < 20; ++i) {
+        const QString s = CadenaAleatoria(10);
+        ASSERT_EQ(s.size(), 10);
+        for (QChar c : s) EXPECT_TRUE(c >= QLatin1Char('A') && c <= QLatin1Char('Z')) << s.toStdString();
+        vistas.insert(s);
+    }
+    EXPECT_GT(vistas.size(), 15); // two calls in the same instant still differ
+}
