@@ -242,8 +242,9 @@ TableData::TableData(SqliteConnection &conn) : conn_(conn), rows_(new RowStore(0
 TableData::~TableData() {
     beforeClose = nullptr;
     afterClose = nullptr;
-    listeners_.clear();
     close();
+    notify([](TableDataListener *l) { l->dataSetDestroyed(); });
+    listeners_.clear();
     conn_.unregisterDataSet(this);
 }
 

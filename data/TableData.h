@@ -87,6 +87,7 @@ public:
     virtual void rowRemoved(int) {}
     virtual void rowChanged(int) {}   // values shown for this row changed
     virtual void cursorChanged() {}   // the current row or the state changed
+    virtual void dataSetDestroyed() {} // the data set is going away: forget it
 };
 
 class TableData : public DataSetBase {
