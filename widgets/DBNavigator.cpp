@@ -104,6 +104,7 @@ DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent) {
         layout->addWidget(btn);
         botones_[i] = btn;
     }
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     actualizar();
 }
 

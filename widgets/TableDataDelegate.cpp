@@ -57,6 +57,10 @@ QWidget *TableDataDelegate::createEditor(QWidget *parent, const QStyleOptionView
     case FieldKind::LongText: {
         auto *e = new QPlainTextEdit(parent);
         e->setTabChangesFocus(true);
+        // Over a row-high cell a scroll bar would hide the text; arrows move through lines.
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->setFrameShape(QFrame::NoFrame);
         editor = e;
         break;
     }
