@@ -350,6 +350,21 @@ void TableData::open() {
         }
     }
 
+    // SQLite names a bare rowid after the INTEGER PRIMARY KEY column it stands for; that
+    // column is the key itself, so changing it moves the row to a new key.
+    int keyAlias = -1;
+    if (!keyName_.isEmpty()) {
+        sqlite3_stmt *probe = nullptr;
+        const QByteArray sql = (QStringLiteral("SELECT ") + keyName_ + QStringLiteral(" FROM ") +
+                                comillasDobles(tableName_)).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &probe, nullptr) == SQLITE_OK && probe) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(probe, 0));
+            if (name.compare(keyName_, Qt::CaseInsensitive) != 0)
+                keyAlias = columns.indexOf(name);
+        }
+        sqlite3_finalize(probe);
+    }
+
     const int ncols = sqlite3_column_count(stmt);
     const int nfields = keyName_.isEmpty() ? ncols : ncols - 1;
     std::vector<FieldInfo> fields;
@@ -394,6 +409,7 @@ void TableData::open() {
     fields_ = std::move(fields);
     rows_ = std::move(rows);
     readOnlyReason_ = reason;
+    keyAlias_ = keyAlias;
     state_ = State::Browsing;
     current_ = rows_->rowCount() > 0 ? 0 : -1;
     insertAt_ = -1;
@@ -422,6 +438,7 @@ void TableData::close() {
     modified_ = false;
     readOnlyReason_ = ReadOnlyReason::None;
     keyName_.clear();
+    keyAlias_ = -1;
     notify([](TableDataListener *l) { l->tableReset(); });
     notify([](TableDataListener *l) { l->cursorChanged(); });
     fire(afterClose);
@@ -752,7 +769,18 @@ void TableData::post() {
         sql += QStringLiteral(" WHERE ") + keyName_ + QStringLiteral(" = ?");
         const qint64 key = rows_->key(current_);
         runWrite(sql, true, &key);
-        rows_->replaceRow(current_, key, buffer_.data());
+        // A new value in the INTEGER PRIMARY KEY column is the row's new rowid; keeping
+        // the old key would send the next edit of this row to no row, or to another one.
+        qint64 newKey = key;
+        if (keyAlias_ >= 0) {
+            bool ok = false;
+            const Cell &c = buffer_[size_t(keyAlias_)];
+            const qint64 v = c.type == CellType::Text ? QLocale::c().toLongLong(c.toString().trimmed(), &ok)
+                                                      : readInteger(c, &ok);
+            if (ok)
+                newKey = v;
+        }
+        rows_->replaceRow(current_, newKey, buffer_.data());
     } else {
         QString names, marks;
         for (int f = 0; f < fieldCount(); ++f) {

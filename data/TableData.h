@@ -218,6 +218,7 @@ private:
     State state_ = State::Closed;
     ReadOnlyReason readOnlyReason_ = ReadOnlyReason::None;
     QString keyName_;
+    int keyAlias_ = -1; // the INTEGER PRIMARY KEY column that is the row key, if any
     std::vector<FieldInfo> fields_;
     std::unique_ptr<RowStore> rows_;
     int current_ = -1;

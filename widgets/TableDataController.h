@@ -26,6 +26,8 @@ class TableDataController : public QObject {
 public:
     // Sets the model on the view when it is not there yet, installs the delegate and the
     // edit triggers, and listens to the view. Lives as long as the view (its parent).
+    // Attach it after the view has its final model: a later setModel() replaces the
+    // selection model it listens to.
     TableDataController(QTableView *view, TableDataModel *model);
 
     TableDataDelegate *delegado() const { return delegate_; }

@@ -231,6 +231,22 @@ TEST_F(TableDataTest, IntegerPrimaryKeyNewRowsStoreZeroAndASecondFails) {
     EXPECT_EQ(db("SELECT id FROM t ORDER BY id"), (QStringList{"0", "7"}));
 }
 
+TEST_F(TableDataTest, ChangingTheIntegerPrimaryKeyMovesTheRowKey) {
+    crear({"CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT)", "INSERT INTO t VALUES(1, 'a'), (2, 'b')"});
+    abrir(QStringLiteral("t"));
+    td.edit();
+    td.setFieldText(0, QStringLiteral("5"));
+    td.post();
+    EXPECT_EQ(td.keyAt(0), 5);
+    crearBase(path, {"INSERT INTO t VALUES(1, 'newcomer')"}); // takes the old key
+    td.edit();
+    td.setFieldText(1, QStringLiteral("A"));
+    td.post();
+    EXPECT_EQ(db("SELECT id, v FROM t ORDER BY id"), (QStringList{"1|newcomer", "2|b", "5|A"}));
+    td.deleteRow();
+    EXPECT_EQ(db("SELECT id FROM t ORDER BY id"), (QStringList{"1", "2"}));
+}
+
 TEST_F(TableDataTest, NewRowDefaultsPerKind) {
     crear({"CREATE TABLE t(id INTEGER PRIMARY KEY, d DATETIME, ts TIMESTAMP, dt DATE, tm TIME, b BOOLEAN, "
            "n NUMERIC(10,2), r REAL, c CURRENCY, s VARCHAR(5), m TEXT, x BLOB)"});
