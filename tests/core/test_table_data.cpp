@@ -361,6 +361,19 @@ TEST_F(TableDataTest, FailuresLeaveRowsAndStateUnchanged) {
               QStringLiteral("Dataset not in edit or insert mode"));
 }
 
+TEST_F(TableDataTest, AnInsertTheTableIgnoresGetsNoOtherRowsKey) {
+    crear({"CREATE TABLE t(code TEXT UNIQUE ON CONFLICT IGNORE)", "INSERT INTO t VALUES('a'), ('b')"});
+    abrir(QStringLiteral("t"));
+    td.append();
+    td.setFieldText(0, QStringLiteral("a"));
+    EXPECT_EQ(errorDe([&] { td.post(); }), QStringLiteral("The row was not inserted: the table ignored it"));
+    EXPECT_EQ(td.state(), TableData::State::Inserting);
+    EXPECT_EQ(td.rows().rowCount(), 2);
+    td.setFieldText(0, QStringLiteral("c"));
+    td.post();
+    EXPECT_EQ(td.keyAt(2), 3);
+}
+
 TEST_F(TableDataTest, TypedTextIsConvertedForTheColumnOrRefused) {
     crear({"CREATE TABLE t(i INTEGER, f FLOAT, n NUMERIC(10,2), b BOOLEAN, d DATE, dt DATETIME, tm TIME, "
            "s VARCHAR(10), x BLOB)",
