@@ -121,7 +121,8 @@ public:
     QString readOnlyNotice() const;
     // The name the rows are addressed by (rowid, _rowid_ or oid), empty when none.
     const QString &keyName() const { return keyName_; }
-    // The SELECT the next open runs.
+    // The SELECT that read the open rows (while closed: the one without the key, which
+    // open() runs first to learn the table's column names).
     QString selectSql() const;
 
     // Rows, counting a new row being inserted at its place.
