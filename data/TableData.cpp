@@ -1,0 +1,1046 @@
+// Reading a table's rows, the cursor and edit buffer, and the statements that write a
+// posted row back (see TableData.h).
+#include "data/TableData.h"
+
+#include "data/AppError.h"
+#include "data/SqliteQuery.h"
+
+#include <QLocale>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+
+// ---------------------------------------------------------------------------------------
+// Column kinds
+
+FieldInfo kindForDeclaredType(const QString &declaredType) {
+    FieldInfo f;
+    f.declaredType = declaredType;
+    const QString t = declaredType.trimmed().toLower();
+    const int open = t.indexOf(QLatin1Char('('));
+    const int close = open >= 0 ? t.indexOf(QLatin1Char(')'), open + 1) : -1;
+    if (open >= 0 && close >= 0) {
+        const QString base = t.left(open).trimmed();
+        bool ok = false;
+        const int n = t.mid(open + 1, close - open - 1).trimmed().toInt(&ok);
+        const int length = ok && n > 0 ? n : 255;
+        if (base == QLatin1String("varchar") || base == QLatin1String("char") || base == QLatin1String("varchar2")) {
+            f.kind = FieldKind::Text;
+            f.typingLimit = length;
+        } else if (base == QLatin1String("nvarchar") || base == QLatin1String("nchar") || base == QLatin1String("nvarchar2")) {
+            f.kind = FieldKind::WideText;
+            f.typingLimit = 2 * length;
+        } else if (base == QLatin1String("numeric")) {
+            f.kind = FieldKind::Float;
+        } else {
+            f.kind = FieldKind::Text;
+            f.typingLimit = 255;
+        }
+        return f;
+    }
+    if (open >= 0) {
+        f.kind = FieldKind::Text;
+        f.typingLimit = 256;
+        return f;
+    }
+    struct Name { const char *name; FieldKind kind; int limit; };
+    static const Name names[] = {
+        {"date", FieldKind::Date, 0},          {"datetime", FieldKind::DateTime, 0},
+        {"time", FieldKind::Time, 0},          {"timestamp", FieldKind::Timestamp, 0},
+        {"integer", FieldKind::Integer, 0},    {"int", FieldKind::Integer, 0},
+        {"float", FieldKind::Float, 0},        {"real", FieldKind::Float, 0},
+        {"boolean", FieldKind::Boolean, 0},    {"logical", FieldKind::Boolean, 0},
+        {"shorttext", FieldKind::Text, 255},   {"string", FieldKind::Text, 255},
+        {"widetext", FieldKind::WideText, 512}, {"widestring", FieldKind::WideText, 512},
+        {"currency", FieldKind::Currency, 0},  {"financial", FieldKind::Currency, 0},
+        {"money", FieldKind::Currency, 0},     {"blob", FieldKind::Blob, 0},
+        {"graphic", FieldKind::Graphic, 0},    {"clob", FieldKind::LongText, 0},
+        {"memo", FieldKind::LongText, 0},      {"text", FieldKind::LongText, 0},
+        {"longtext", FieldKind::LongText, 0},
+    };
+    for (const Name &n : names) {
+        if (t == QLatin1String(n.name)) {
+            f.kind = n.kind;
+            f.typingLimit = n.limit;
+            return f;
+        }
+    }
+    f.kind = FieldKind::Text;
+    f.typingLimit = 255;
+    return f;
+}
+
+bool isTextKind(FieldKind k) {
+    return k == FieldKind::Text || k == FieldKind::WideText || k == FieldKind::LongText;
+}
+bool isBinaryKind(FieldKind k) { return k == FieldKind::Blob || k == FieldKind::Graphic; }
+bool isNumberKind(FieldKind k) {
+    return k == FieldKind::Integer || k == FieldKind::Float || k == FieldKind::Currency;
+}
+bool isDateKind(FieldKind k) {
+    return k == FieldKind::Date || k == FieldKind::Time || k == FieldKind::DateTime || k == FieldKind::Timestamp;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading stored values
+
+namespace {
+
+// Digits at [pos, pos+len) of s as a number; -1 when any is not a digit.
+int digitsAt(const QString &s, int pos, int len) {
+    if (pos + len > s.size())
+        return -1;
+    int v = 0;
+    for (int i = pos; i < pos + len; ++i) {
+        const QChar c = s.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+// Milliseconds from the digits at pos (up to three, read as a fraction of a second).
+int millisecondsAt(const QString &s, int pos) {
+    int ms = 0, n = 0;
+    for (int i = pos; i < s.size() && n < 3; ++i, ++n) {
+        const QChar c = s.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return n == 0 ? 0 : ms * (n == 1 ? 100 : n == 2 ? 10 : 1);
+        ms = ms * 10 + (c.unicode() - '0');
+    }
+    return n == 0 ? 0 : ms * (n == 1 ? 100 : n == 2 ? 10 : 1);
+}
+
+QDateTime dateTimeFromText(const QString &s) {
+    const int y = digitsAt(s, 0, 4), mo = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    if (y < 0 || mo < 0 || d < 0)
+        return QDateTime();
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return QDateTime();
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if (s.size() >= 16) {
+        h = digitsAt(s, 11, 2);
+        mi = digitsAt(s, 14, 2);
+        if (h < 0 || mi < 0)
+            return QDateTime();
+        if (s.size() >= 19) {
+            sec = digitsAt(s, 17, 2);
+            if (sec < 0)
+                return QDateTime();
+            if (s.size() >= 21)
+                ms = millisecondsAt(s, 20);
+        }
+    }
+    const QTime time(h, mi, sec, ms);
+    if (!time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
+}
+
+QTime timeFromText(const QString &s) {
+    if (s.size() >= 16) {
+        const QDateTime dt = dateTimeFromText(s);
+        if (dt.isValid())
+            return dt.time();
+    }
+    const int h = digitsAt(s, 0, 2), mi = digitsAt(s, 3, 2);
+    if (h < 0 || mi < 0)
+        return QTime();
+    int sec = 0, ms = 0;
+    if (s.size() >= 8) {
+        sec = digitsAt(s, 6, 2);
+        if (sec < 0)
+            return QTime();
+        if (s.size() >= 10)
+            ms = millisecondsAt(s, 9);
+    }
+    return QTime(h, mi, sec, ms);
+}
+
+QString cellText(const Cell &c) { return c.toString(); }
+
+} // namespace
+
+QDateTime readDateTime(const Cell &c) {
+    if (c.type != CellType::Text)
+        return QDateTime();
+    return dateTimeFromText(cellText(c).trimmed());
+}
+
+QDate readDate(const Cell &c) {
+    const QDateTime dt = readDateTime(c);
+    return dt.isValid() ? dt.date() : QDate();
+}
+
+QTime readTime(const Cell &c) {
+    if (c.type != CellType::Text)
+        return QTime();
+    return timeFromText(cellText(c).trimmed());
+}
+
+double readNumber(const Cell &c, bool *ok) {
+    bool good = false;
+    double v = 0;
+    switch (c.type) {
+    case CellType::Integer: v = double(c.integer); good = true; break;
+    case CellType::Real: v = c.real; good = true; break;
+    case CellType::Text: v = QLocale::c().toDouble(cellText(c).trimmed(), &good); break;
+    default: break;
+    }
+    if (ok) *ok = good;
+    return good ? v : 0;
+}
+
+qint64 readInteger(const Cell &c, bool *ok) {
+    bool good = false;
+    qint64 v = 0;
+    switch (c.type) {
+    case CellType::Integer: v = c.integer; good = true; break;
+    case CellType::Real:
+        good = c.real == double(qint64(c.real));
+        v = qint64(c.real);
+        break;
+    case CellType::Text: v = QLocale::c().toLongLong(cellText(c).trimmed(), &good); break;
+    default: break;
+    }
+    if (ok) *ok = good;
+    return good ? v : 0;
+}
+
+bool readBoolean(const Cell &c, bool *ok) {
+    if (c.type == CellType::Text) {
+        const QString s = cellText(c).trimmed();
+        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) { if (ok) *ok = true; return true; }
+        if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) { if (ok) *ok = true; return false; }
+    }
+    bool good = false;
+    const double v = readNumber(c, &good);
+    if (ok) *ok = good;
+    return good && v != 0;
+}
+
+QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString timeText(const QTime &t) {
+    return t.toString(t.msec() != 0 ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
+}
+
+QString dateTimeText(const QDateTime &d) { return d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")); }
+
+QString numberText(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
+
+// ---------------------------------------------------------------------------------------
+// The data set
+
+TableData::TableData(SqliteConnection &conn) : conn_(conn), rows_(new RowStore(0)) {
+    conn_.registerDataSet(this);
+}
+
+TableData::~TableData() {
+    beforeClose = nullptr;
+    afterClose = nullptr;
+    close();
+    notify([](TableDataListener *l) { l->dataSetDestroyed(); });
+    listeners_.clear();
+    conn_.unregisterDataSet(this);
+}
+
+void TableData::addListener(TableDataListener *l) { listeners_.push_back(l); }
+
+void TableData::removeListener(TableDataListener *l) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+}
+
+template <class F> void TableData::notify(F f) {
+    for (TableDataListener *l : std::vector<TableDataListener *>(listeners_))
+        f(l);
+}
+
+QString TableData::readOnlyNotice() const {
+    switch (readOnlyReason_) {
+    case ReadOnlyReason::WithoutRowid: return QStringLiteral(" Read-only: WITHOUT ROWID table ");
+    case ReadOnlyReason::RowidShadowed: return QStringLiteral(" Read-only: rowid, _rowid_ and oid are all columns ");
+    case ReadOnlyReason::None: break;
+    }
+    return QString();
+}
+
+QString TableData::selectSql() const {
+    QString sql = QStringLiteral("SELECT *");
+    if (!keyName_.isEmpty())
+        sql += QStringLiteral(", ") + keyName_ + QStringLiteral(" AS ") + keyName_;
+    sql += QStringLiteral(" FROM ") + comillasDobles(tableName_);
+    if (maxRecords_ > 0)
+        sql += QStringLiteral(" LIMIT ") + QString::number(maxRecords_);
+    return sql;
+}
+
+QStringList TableData::fieldNames() const {
+    QStringList names;
+    for (const FieldInfo &f : fields_)
+        names.append(f.name);
+    return names;
+}
+
+int TableData::fieldIndex(const QString &name) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void TableData::checkActive() const {
+    if (!active())
+        throw AppError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void TableData::checkWritable() const {
+    if (readOnly())
+        throw AppError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+void TableData::checkEditing() const {
+    if (!editing())
+        throw AppError(QStringLiteral("Dataset not in edit or insert mode"));
+}
+
+void TableData::open() {
+    if (active())
+        return;
+    if (!conn_.connected())
+        conn_.connect();
+    sqlite3 *db = conn_.handle();
+
+    // First the table's own columns, to pick a name for the row key that no column
+    // shadows; a real column called rowid would otherwise be read (and written) as the key.
+    keyName_.clear();
+    sqlite3_stmt *stmt = prepararPrimera(db, selectSql());
+    QStringList columns;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        columns.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    ReadOnlyReason reason = ReadOnlyReason::RowidShadowed;
+    for (const char *candidate : {"rowid", "_rowid_", "oid"}) {
+        if (!columns.contains(QLatin1String(candidate), Qt::CaseInsensitive)) {
+            keyName_ = QLatin1String(candidate);
+            reason = ReadOnlyReason::None;
+            break;
+        }
+    }
+    if (!keyName_.isEmpty()) {
+        sqlite3_stmt *keyed = nullptr;
+        const QByteArray sql = selectSql().toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &keyed, nullptr) == SQLITE_OK && keyed) {
+            sqlite3_finalize(stmt);
+            stmt = keyed;
+        } else {
+            // The table has no rowid at all (WITHOUT ROWID): its rows can be shown but not
+            // addressed, so they are read-only.
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(keyed);
+            if (!msg.startsWith(QLatin1String("no such column"))) {
+                sqlite3_finalize(stmt);
+                keyName_.clear();
+                throw AppError(msg);
+            }
+            keyName_.clear();
+            reason = ReadOnlyReason::WithoutRowid;
+        }
+    }
+
+    // SQLite names a bare rowid after the INTEGER PRIMARY KEY column it stands for; that
+    // column is the key itself, so changing it moves the row to a new key.
+    int keyAlias = -1;
+    if (!keyName_.isEmpty()) {
+        sqlite3_stmt *probe = nullptr;
+        const QByteArray sql = (QStringLiteral("SELECT ") + keyName_ + QStringLiteral(" FROM ") +
+                                comillasDobles(tableName_)).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &probe, nullptr) == SQLITE_OK && probe) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(probe, 0));
+            if (name.compare(keyName_, Qt::CaseInsensitive) != 0)
+                keyAlias = columns.indexOf(name);
+        }
+        sqlite3_finalize(probe);
+    }
+
+    const int ncols = sqlite3_column_count(stmt);
+    const int nfields = keyName_.isEmpty() ? ncols : ncols - 1;
+    std::vector<FieldInfo> fields;
+    fields.reserve(size_t(nfields));
+    for (int c = 0; c < nfields; ++c) {
+        FieldInfo f = kindForDeclaredType(QString::fromUtf8(sqlite3_column_decltype(stmt, c)));
+        f.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        fields.push_back(f);
+    }
+
+    auto rows = std::make_unique<RowStore>(nfields);
+    std::vector<Cell> cells(size_t(nfields > 0 ? nfields : 1));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < nfields; ++c) {
+            Cell &cell = cells[size_t(c)];
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER: cell = Cell::fromInteger(sqlite3_column_int64(stmt, c)); break;
+            case SQLITE_FLOAT: cell = Cell::fromReal(sqlite3_column_double(stmt, c)); break;
+            case SQLITE_TEXT:
+                cell = Cell::fromText(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                      sqlite3_column_bytes(stmt, c));
+                break;
+            case SQLITE_BLOB:
+                cell = Cell::fromBlob(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
+                                      sqlite3_column_bytes(stmt, c));
+                break;
+            default: cell = Cell::null();
+            }
+        }
+        const int64_t key = keyName_.isEmpty() ? 0 : sqlite3_column_int64(stmt, nfields);
+        rows->appendRow(key, cells.data());
+    }
+    try {
+        terminarSentencia(db, stmt, rc);
+    } catch (...) {
+        keyName_.clear();
+        throw;
+    }
+
+    notify([](TableDataListener *l) { l->tableResetting(); });
+    fields_ = std::move(fields);
+    rows_ = std::move(rows);
+    readOnlyReason_ = reason;
+    keyAlias_ = keyAlias;
+    state_ = State::Browsing;
+    current_ = rows_->rowCount() > 0 ? 0 : -1;
+    insertAt_ = -1;
+    modified_ = false;
+    buffer_.assign(fields_.size(), Cell::null());
+    bufferBytes_.assign(fields_.size(), QByteArray());
+    notify([](TableDataListener *l) { l->tableReset(); });
+    notify([](TableDataListener *l) { l->cursorChanged(); });
+    fire(afterOpen);
+    if (current_ >= 0)
+        fire(afterScroll);
+}
+
+void TableData::close() {
+    if (!active())
+        return;
+    fire(beforeClose);
+    notify([](TableDataListener *l) { l->tableResetting(); });
+    state_ = State::Closed;
+    rows_ = std::make_unique<RowStore>(0);
+    fields_.clear();
+    buffer_.clear();
+    bufferBytes_.clear();
+    current_ = -1;
+    insertAt_ = -1;
+    modified_ = false;
+    readOnlyReason_ = ReadOnlyReason::None;
+    keyName_.clear();
+    keyAlias_ = -1;
+    notify([](TableDataListener *l) { l->tableReset(); });
+    notify([](TableDataListener *l) { l->cursorChanged(); });
+    fire(afterClose);
+}
+
+void TableData::refresh() {
+    checkActive();
+    if (editing())
+        post();
+    const bool byKey = !readOnly();
+    const int row = current_;
+    const qint64 key = row >= 0 ? keyAt(row) : 0;
+    close();
+    open();
+    int target = -1;
+    if (row >= 0) {
+        if (byKey) {
+            for (int r = 0; r < rows_->rowCount(); ++r)
+                if (rows_->key(r) == key) { target = r; break; }
+        } else if (row < rows_->rowCount()) {
+            target = row;
+        }
+    }
+    if (target >= 0)
+        setCurrent(target);
+    fire(afterRefresh);
+}
+
+int TableData::recordCount() const { return rows_->rowCount() + (state_ == State::Inserting ? 1 : 0); }
+
+int TableData::storedRow(int row) const {
+    if (state_ == State::Inserting) {
+        if (row == insertAt_) return -1;
+        if (row > insertAt_) return row - 1;
+    }
+    return row;
+}
+
+Cell TableData::cellAt(int row, int field) const {
+    if (field < 0 || field >= fieldCount() || row < 0 || row >= recordCount())
+        return Cell::null();
+    if (editing() && row == current_)
+        return buffer_[size_t(field)];
+    return rows_->cell(storedRow(row), field);
+}
+
+qint64 TableData::keyAt(int row) const {
+    if (row < 0 || row >= recordCount())
+        return 0;
+    const int sr = storedRow(row);
+    return sr < 0 ? 0 : rows_->key(sr);
+}
+
+QVariant TableData::typedValue(int row, int field) const {
+    const Cell c = cellAt(row, field);
+    if (c.isNull())
+        return QVariant();
+    bool ok = false;
+    switch (fields_[size_t(field)].kind) {
+    case FieldKind::Text:
+    case FieldKind::WideText:
+    case FieldKind::LongText: return c.toString();
+    case FieldKind::Integer: {
+        const qint64 v = readInteger(c, &ok);
+        return ok ? QVariant(v) : QVariant();
+    }
+    case FieldKind::Float:
+    case FieldKind::Currency: {
+        const double v = readNumber(c, &ok);
+        return ok ? QVariant(v) : QVariant();
+    }
+    case FieldKind::Boolean: {
+        const bool v = readBoolean(c, &ok);
+        return ok ? QVariant(v) : QVariant();
+    }
+    case FieldKind::Date: {
+        const QDate d = readDate(c);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldKind::Time: {
+        const QTime t = readTime(c);
+        return t.isValid() ? QVariant(t) : QVariant();
+    }
+    case FieldKind::DateTime:
+    case FieldKind::Timestamp: {
+        const QDateTime d = readDateTime(c);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldKind::Blob:
+    case FieldKind::Graphic: return c.toUtf8();
+    }
+    return QVariant();
+}
+
+// ---------------------------------------------------------------------------------------
+// Cursor
+
+void TableData::setCurrent(int row) {
+    if (row == current_)
+        return;
+    current_ = row;
+    notify([](TableDataListener *l) { l->cursorChanged(); });
+    fire(afterScroll);
+}
+
+void TableData::checkBrowseMode() {
+    if (!editing())
+        return;
+    if (modified_)
+        post();
+    else
+        cancel();
+}
+
+void TableData::moveTo(int row) {
+    if (!active() || row < 0 || row >= recordCount() || row == current_)
+        return;
+    // Rows are numbered as the grid shows them; when the untouched new row is dropped
+    // on the way, the rows after it move up by one.
+    int target = row;
+    if (state_ == State::Inserting && !modified_ && row > insertAt_)
+        --target;
+    checkBrowseMode();
+    setCurrent(target);
+}
+
+void TableData::first() {
+    if (!active() || recordCount() == 0)
+        return;
+    checkBrowseMode();
+    setCurrent(recordCount() > 0 ? 0 : -1);
+}
+
+void TableData::last() {
+    if (!active() || recordCount() == 0)
+        return;
+    checkBrowseMode();
+    setCurrent(recordCount() - 1);
+}
+
+void TableData::next() {
+    if (!active() || recordCount() == 0)
+        return;
+    if (current_ >= recordCount() - 1) {
+        checkBrowseMode();
+        return;
+    }
+    moveTo(current_ + 1);
+}
+
+void TableData::prior() {
+    if (!active() || recordCount() == 0)
+        return;
+    if (current_ <= 0) {
+        checkBrowseMode();
+        return;
+    }
+    moveTo(current_ - 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Editing
+
+void TableData::loadBuffer(int storedRow) {
+    for (int f = 0; f < fieldCount(); ++f) {
+        const Cell c = rows_->cell(storedRow, f);
+        if (c.type == CellType::Text || c.type == CellType::Blob) {
+            bufferBytes_[size_t(f)] = QByteArray(c.data, c.size);
+            Cell copy = c;
+            copy.data = bufferBytes_[size_t(f)].constData();
+            buffer_[size_t(f)] = copy;
+        } else {
+            bufferBytes_[size_t(f)].clear();
+            buffer_[size_t(f)] = c;
+        }
+    }
+}
+
+void TableData::setBufferCell(int field, const Cell &c) {
+    QByteArray &bytes = bufferBytes_[size_t(field)];
+    if (c.type == CellType::Text || c.type == CellType::Blob) {
+        bytes = QByteArray(c.data, c.size);
+        Cell copy = c;
+        copy.data = bytes.constData();
+        buffer_[size_t(field)] = copy;
+    } else {
+        bytes.clear();
+        buffer_[size_t(field)] = c;
+    }
+}
+
+void TableData::setBufferText(int field, const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    setBufferCell(field, Cell::fromText(utf8.constData(), int(utf8.size())));
+    markModified(field);
+}
+
+void TableData::markModified(int) {
+    modified_ = true;
+    const int row = current_;
+    notify([row](TableDataListener *l) { l->rowChanged(row); });
+}
+
+void TableData::edit() {
+    checkActive();
+    if (editing())
+        return;
+    checkWritable();
+    if (rows_->rowCount() == 0) {
+        append();
+        return;
+    }
+    fire(beforeEdit);
+    loadBuffer(current_);
+    state_ = State::Editing;
+    modified_ = false;
+    notify([](TableDataListener *l) { l->cursorChanged(); });
+    fire(afterEdit);
+}
+
+void TableData::insert() { beginNewRow(-1); }
+
+void TableData::append() { beginNewRow(-2); }
+
+void TableData::beginNewRow(int where) {
+    checkActive();
+    checkWritable();
+    checkBrowseMode();
+    fire(beforeInsert);
+    const int at = where == -2 ? rows_->rowCount() : std::max(current_, 0);
+
+    // The values a new row starts with, shown at once and written as they stand.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int f = 0; f < fieldCount(); ++f) {
+        Cell c;
+        QString text;
+        bool isText = true;
+        switch (fields_[size_t(f)].kind) {
+        case FieldKind::Text:
+        case FieldKind::WideText:
+        case FieldKind::LongText: break;
+        case FieldKind::Integer:
+        case FieldKind::Float:
+        case FieldKind::Currency: c = Cell::fromInteger(0); isText = false; break;
+        case FieldKind::Boolean: text = QStringLiteral("False"); break;
+        case FieldKind::Date: text = dateText(now.date()); break;
+        case FieldKind::Time: {
+            const QTime t = now.time();
+            text = timeText(QTime(t.hour(), t.minute(), t.second()));
+            break;
+        }
+        case FieldKind::DateTime:
+        case FieldKind::Timestamp: text = dateTimeText(now); break;
+        case FieldKind::Blob:
+        case FieldKind::Graphic: c = Cell::fromBlob("", 0); isText = false; break;
+        }
+        if (isText) {
+            const QByteArray utf8 = text.toUtf8();
+            setBufferCell(f, Cell::fromText(utf8.constData(), int(utf8.size())));
+        } else {
+            setBufferCell(f, c);
+        }
+    }
+
+    notify([at](TableDataListener *l) { l->rowInserting(at); });
+    state_ = State::Inserting;
+    insertAt_ = at;
+    current_ = at;
+    modified_ = false;
+    notify([at](TableDataListener *l) { l->rowInserted(at); });
+    notify([](TableDataListener *l) { l->cursorChanged(); });
+    fire(afterInsert);
+    fire(afterScroll);
+}
+
+namespace {
+
+void bindCell(sqlite3 *db, sqlite3_stmt *stmt, int index, const Cell &c) {
+    int rc = SQLITE_OK;
+    switch (c.type) {
+    case CellType::Null: rc = sqlite3_bind_null(stmt, index); break;
+    case CellType::Integer: rc = sqlite3_bind_int64(stmt, index, c.integer); break;
+    case CellType::Real: rc = sqlite3_bind_double(stmt, index, c.real); break;
+    case CellType::Text:
+        // A null pointer would bind NULL; the empty text must stay text.
+        rc = sqlite3_bind_text(stmt, index, c.data ? c.data : "", c.size, SQLITE_TRANSIENT);
+        break;
+    case CellType::Blob:
+        rc = c.size == 0 ? sqlite3_bind_zeroblob(stmt, index, 0)
+                         : sqlite3_bind_blob(stmt, index, c.data, c.size, SQLITE_TRANSIENT);
+        break;
+    }
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        throw AppError(msg);
+    }
+}
+
+} // namespace
+
+void TableData::runWrite(const QString &sql, bool bindRow, const qint64 *key) {
+    if (!conn_.connected())
+        throw AppError(QStringLiteral("Database is not open"));
+    sqlite3 *db = conn_.handle();
+    sqlite3_stmt *stmt = prepararPrimera(db, sql);
+    int index = 1;
+    if (bindRow)
+        for (const Cell &c : buffer_)
+            bindCell(db, stmt, index++, c);
+    if (key)
+        bindCell(db, stmt, index, Cell::fromInteger(*key));
+    const int rc = sqlite3_step(stmt);
+    terminarSentencia(db, stmt, rc);
+}
+
+void TableData::post() {
+    checkActive();
+    if (!editing())
+        return;
+    const QString table = comillasDobles(tableName_);
+    if (state_ == State::Editing) {
+        QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+        for (int f = 0; f < fieldCount(); ++f) {
+            if (f > 0) sql += QStringLiteral(", ");
+            sql += comillasDobles(fields_[size_t(f)].name) + QStringLiteral(" = ?");
+        }
+        sql += QStringLiteral(" WHERE ") + keyName_ + QStringLiteral(" = ?");
+        const qint64 key = rows_->key(current_);
+        runWrite(sql, true, &key);
+        // A new value in the INTEGER PRIMARY KEY column is the row's new rowid; keeping
+        // the old key would send the next edit of this row to no row, or to another one.
+        qint64 newKey = key;
+        if (keyAlias_ >= 0) {
+            bool ok = false;
+            const Cell &c = buffer_[size_t(keyAlias_)];
+            const qint64 v = c.type == CellType::Text ? QLocale::c().toLongLong(c.toString().trimmed(), &ok)
+                                                      : readInteger(c, &ok);
+            if (ok)
+                newKey = v;
+        }
+        rows_->replaceRow(current_, newKey, buffer_.data());
+    } else {
+        QString names, marks;
+        for (int f = 0; f < fieldCount(); ++f) {
+            if (f > 0) { names += QStringLiteral(", "); marks += QStringLiteral(", "); }
+            names += comillasDobles(fields_[size_t(f)].name);
+            marks += QLatin1Char('?');
+        }
+        runWrite(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names +
+                     QStringLiteral(") VALUES (") + marks + QLatin1Char(')'),
+                 true, nullptr);
+        // A table whose constraints say ON CONFLICT IGNORE can drop the row without an
+        // error; the last inserted rowid then belongs to some other row, which must never
+        // become this row's key.
+        if (sqlite3_changes(conn_.handle()) == 0)
+            throw AppError(QStringLiteral("The row was not inserted: the table ignored it"));
+        rows_->insertRow(insertAt_, conn_.lastInsertRowid(), buffer_.data());
+        insertAt_ = -1;
+    }
+    state_ = State::Browsing;
+    modified_ = false;
+    const int row = current_;
+    notify([row](TableDataListener *l) { l->rowChanged(row); });
+    notify([](TableDataListener *l) { l->cursorChanged(); });
+    fire(afterPost);
+}
+
+void TableData::cancel() {
+    if (!editing())
+        return;
+    fire(beforeCancel);
+    if (state_ == State::Inserting) {
+        const int at = insertAt_;
+        notify([at](TableDataListener *l) { l->rowRemoving(at); });
+        state_ = State::Browsing;
+        insertAt_ = -1;
+        modified_ = false;
+        // Back to the row that was current when the insert began.
+        current_ = std::min(at, rows_->rowCount() - 1);
+        notify([at](TableDataListener *l) { l->rowRemoved(at); });
+        notify([](TableDataListener *l) { l->cursorChanged(); });
+        fire(afterCancel);
+        fire(afterScroll);
+        return;
+    }
+    state_ = State::Browsing;
+    modified_ = false;
+    const int row = current_;
+    notify([row](TableDataListener *l) { l->rowChanged(row); });
+    notify([](TableDataListener *l) { l->cursorChanged(); });
+    fire(afterCancel);
+}
+
+void TableData::deleteRow() {
+    checkActive();
+    if (state_ == State::Inserting) {
+        cancel();
+        return;
+    }
+    checkWritable();
+    if (rows_->rowCount() == 0 || current_ < 0)
+        throw AppError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    fire(beforeDelete);
+    const qint64 key = rows_->key(current_);
+    runWrite(QStringLiteral("DELETE FROM ") + comillasDobles(tableName_) + QStringLiteral(" WHERE ") +
+                 keyName_ + QStringLiteral(" = ?"),
+             false, &key);
+    state_ = State::Browsing;
+    modified_ = false;
+    const int at = current_;
+    notify([at](TableDataListener *l) { l->rowRemoving(at); });
+    rows_->removeRow(at);
+    current_ = std::min(at, rows_->rowCount() - 1);
+    notify([at](TableDataListener *l) { l->rowRemoved(at); });
+    notify([](TableDataListener *l) { l->cursorChanged(); });
+    fire(afterDelete);
+    fire(afterScroll);
+}
+
+// ---------------------------------------------------------------------------------------
+// Setting values
+
+namespace {
+
+QString kindWord(FieldKind k) {
+    switch (k) {
+    case FieldKind::Integer: return QStringLiteral("integer");
+    case FieldKind::Float:
+    case FieldKind::Currency: return QStringLiteral("numeric");
+    case FieldKind::Boolean: return QStringLiteral("boolean");
+    case FieldKind::Date: return QStringLiteral("date");
+    case FieldKind::Time: return QStringLiteral("time");
+    case FieldKind::DateTime:
+    case FieldKind::Timestamp: return QStringLiteral("date and time");
+    default: return QStringLiteral("text");
+    }
+}
+
+bool parseDouble(QString t, FieldKind kind, double *out) {
+    bool ok = false;
+    *out = QLocale::c().toDouble(t, &ok);
+    if (ok) return true;
+    const QLocale loc;
+    *out = loc.toDouble(t, &ok);
+    if (ok) return true;
+    if (kind == FieldKind::Currency) {
+        const QString symbol = loc.currencySymbol();
+        if (!symbol.isEmpty()) {
+            t.remove(symbol);
+            t = t.trimmed();
+            *out = loc.toDouble(t, &ok);
+            if (!ok) *out = QLocale::c().toDouble(t, &ok);
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+void TableData::setFieldText(int field, const QString &text) {
+    checkEditing();
+    if (field < 0 || field >= fieldCount())
+        throw AppError(QStringLiteral("Field index out of range"));
+    const FieldInfo &f = fields_[size_t(field)];
+    if (isTextKind(f.kind)) {
+        setBufferText(field, text);
+        return;
+    }
+    if (isBinaryKind(f.kind))
+        throw AppError(QStringLiteral("Column \"%1\" holds binary data and cannot be typed into.").arg(f.name));
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        setFieldNull(field);
+        return;
+    }
+    const AppError wrong(QStringLiteral("'%1' is not a valid %2 value for column \"%3\".")
+                             .arg(text, kindWord(f.kind), f.name));
+    bool ok = false;
+    switch (f.kind) {
+    case FieldKind::Integer: {
+        qint64 v = QLocale::c().toLongLong(t, &ok);
+        if (!ok) v = QLocale().toLongLong(t, &ok);
+        if (!ok) throw wrong;
+        setBufferText(field, QString::number(v));
+        return;
+    }
+    case FieldKind::Float:
+    case FieldKind::Currency: {
+        double v = 0;
+        if (!parseDouble(t, f.kind, &v) || !std::isfinite(v)) throw wrong;
+        setBufferText(field, numberText(v));
+        return;
+    }
+    case FieldKind::Boolean: {
+        const QByteArray utf8 = t.toUtf8();
+        const bool v = readBoolean(Cell::fromText(utf8.constData(), int(utf8.size())), &ok);
+        if (!ok) throw wrong;
+        setBufferText(field, v ? QStringLiteral("True") : QStringLiteral("False"));
+        return;
+    }
+    case FieldKind::Date: {
+        QDate d = dateTimeFromText(t).date();
+        if (!d.isValid()) d = QLocale().toDate(t, QLocale::ShortFormat);
+        if (!d.isValid()) throw wrong;
+        setBufferText(field, dateText(d));
+        return;
+    }
+    case FieldKind::Time: {
+        QTime tm = timeFromText(t);
+        if (!tm.isValid()) tm = QLocale().toTime(t, QLocale::ShortFormat);
+        if (!tm.isValid()) throw wrong;
+        setBufferText(field, timeText(tm));
+        return;
+    }
+    case FieldKind::DateTime:
+    case FieldKind::Timestamp: {
+        QDateTime d = dateTimeFromText(t);
+        if (!d.isValid()) d = QLocale().toDateTime(t, QLocale::ShortFormat);
+        if (!d.isValid()) throw wrong;
+        setBufferText(field, dateTimeText(d));
+        return;
+    }
+    default: break;
+    }
+    setBufferText(field, text);
+}
+
+void TableData::setFieldValue(int field, const QVariant &value) {
+    checkEditing();
+    if (field < 0 || field >= fieldCount())
+        throw AppError(QStringLiteral("Field index out of range"));
+    const FieldKind kind = fields_[size_t(field)].kind;
+    if (!value.isValid()) {
+        setFieldNull(field);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        if (!d.isValid()) { setFieldNull(field); return; }
+        setBufferText(field, kind == FieldKind::DateTime || kind == FieldKind::Timestamp
+                                 ? dateTimeText(QDateTime(d, QTime(0, 0)))
+                                 : dateText(d));
+        return;
+    }
+    case QMetaType::QTime: {
+        const QTime t = value.toTime();
+        if (!t.isValid()) { setFieldNull(field); return; }
+        setBufferText(field, timeText(t));
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime d = value.toDateTime();
+        if (!d.isValid()) { setFieldNull(field); return; }
+        setBufferText(field, kind == FieldKind::Date   ? dateText(d.date())
+                             : kind == FieldKind::Time ? timeText(d.time())
+                                                       : dateTimeText(d));
+        return;
+    }
+    case QMetaType::Bool:
+        if (kind == FieldKind::Boolean) {
+            setBufferText(field, value.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
+            return;
+        }
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        if (!isTextKind(kind) && !isBinaryKind(kind)) {
+            setFieldText(field, QString::number(value.toLongLong()));
+            return;
+        }
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!isTextKind(kind) && !isBinaryKind(kind)) {
+            setFieldText(field, numberText(value.toDouble()));
+            return;
+        }
+        break;
+    case QMetaType::QByteArray:
+        setFieldBlob(field, value.toByteArray());
+        return;
+    default: break;
+    }
+    setFieldText(field, value.toString());
+}
+
+void TableData::setFieldNull(int field) {
+    checkEditing();
+    if (field < 0 || field >= fieldCount())
+        throw AppError(QStringLiteral("Field index out of range"));
+    setBufferCell(field, Cell::null());
+    markModified(field);
+}
+
+void TableData::setFieldBlob(int field, const QByteArray &bytes) {
+    checkEditing();
+    if (field < 0 || field >= fieldCount())
+        throw AppError(QStringLiteral("Field index out of range"));
+    setBufferCell(field, Cell::fromBlob(bytes.constData(), int(bytes.size())));
+    markModified(field);
+}

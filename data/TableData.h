@@ -1,0 +1,232 @@
+// The rows of one table, read into memory and edited in place: the data set behind the
+// Table Data grid.
+//
+// Opening reads every column of the table plus its row key with one SELECT (optionally
+// limited), keeps the rows in a RowStore and gives every column a kind from its declared
+// type. A cursor walks the rows; the current row can be edited, a new row inserted, and
+// each change is written at once by one statement with bound values. Values the user did
+// not touch go back exactly as they were read (same storage class, NULL stays NULL,
+// long texts whole); typed values go to SQLite as text so the column's affinity decides
+// how they are stored. A failing statement throws AppError with SQLite's message and
+// leaves the rows in memory and the state as they were.
+//
+// Rows are addressed by whichever of rowid, _rowid_ and oid the table does not use as a
+// column name, so a real column called rowid never redirects an edit to another row.
+// A WITHOUT ROWID table, or one that shadows all three names, opens read-only.
+#pragma once
+
+#include "data/RowStore.h"
+#include "data/SqliteConnection.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+// What a column holds, from its declared type; decides display, editing and conversion.
+enum class FieldKind {
+    Text, WideText, LongText, Integer, Float, Currency, Boolean,
+    Date, Time, DateTime, Timestamp, Blob, Graphic
+};
+
+struct FieldInfo {
+    QString name;
+    QString declaredType;
+    FieldKind kind = FieldKind::Text;
+    // Characters the user may type (0: no limit). Stored values are never cut to it.
+    int typingLimit = 0;
+};
+
+// The kind and typing limit for a declared type (compared in lower case; with "(" and
+// ")" only the part before "(" counts and the number inside is the length).
+FieldInfo kindForDeclaredType(const QString &declaredType);
+
+// Kinds that are text on screen and in the database.
+bool isTextKind(FieldKind k);
+// Kinds the grid never edits (shown as a symbol).
+bool isBinaryKind(FieldKind k);
+bool isNumberKind(FieldKind k);
+bool isDateKind(FieldKind k); // date, time, date-time, timestamp
+
+// Readers of stored values for a kind. An invalid result means the value is NULL or does
+// not read as the kind; the caller then shows the stored text as it is.
+//   Date-times are read by position: yyyy?mm?dd[?hh?nn[?ss[?zzz]]].
+QDateTime readDateTime(const Cell &c);
+QDate readDate(const Cell &c);
+QTime readTime(const Cell &c); // hh:nn[:ss[.zzz]], or the time part of a date-time
+// 0 when NULL; `ok` false when the value does not read as a number.
+double readNumber(const Cell &c, bool *ok);
+qint64 readInteger(const Cell &c, bool *ok);
+// "True"/"False" in any case, or a number (0 is false); `ok` false otherwise.
+bool readBoolean(const Cell &c, bool *ok);
+
+// The text a typed value is written as.
+QString dateText(const QDate &d);         // yyyy-mm-dd
+QString timeText(const QTime &t);         // hh:nn:ss, with .zzz when there are milliseconds
+QString dateTimeText(const QDateTime &d); // yyyy-mm-dd hh:nn:ss.zzz
+QString numberText(double v);             // "." decimals, shortest exact form
+
+// Hooks for views over the data set (grid models, navigators). Each structural change
+// comes as a before/after pair so item models can bracket it.
+class TableDataListener {
+public:
+    virtual ~TableDataListener() = default;
+    virtual void tableResetting() {}  // open, close
+    virtual void tableReset() {}
+    virtual void rowInserting(int) {} // a new row appears at this position
+    virtual void rowInserted(int) {}
+    virtual void rowRemoving(int) {}
+    virtual void rowRemoved(int) {}
+    virtual void rowChanged(int) {}   // values shown for this row changed
+    virtual void cursorChanged() {}   // the current row or the state changed
+    virtual void dataSetDestroyed() {} // the data set is going away: forget it
+};
+
+class TableData : public DataSetBase {
+public:
+    enum class State { Closed, Browsing, Editing, Inserting };
+    enum class ReadOnlyReason { None, WithoutRowid, RowidShadowed };
+
+    explicit TableData(SqliteConnection &conn);
+    ~TableData() override;
+    TableData(const TableData &) = delete;
+    TableData &operator=(const TableData &) = delete;
+
+    void setTableName(const QString &name) { tableName_ = name; }
+    const QString &tableName() const { return tableName_; }
+    // At most this many rows are read; 0 reads them all.
+    void setMaxRecords(int n) { maxRecords_ = n < 0 ? 0 : n; }
+    int maxRecords() const { return maxRecords_; }
+
+    // Reads the rows; the first becomes current. Does nothing when already open.
+    void open();
+    void close() override;
+    // Posts a change being made, reopens and returns to the same row (the first when it
+    // is gone).
+    void refresh();
+    bool active() const { return state_ != State::Closed; }
+    State state() const { return state_; }
+    bool editing() const { return state_ == State::Editing || state_ == State::Inserting; }
+    bool readOnly() const { return readOnlyReason_ != ReadOnlyReason::None; }
+    ReadOnlyReason readOnlyReason() const { return readOnlyReason_; }
+    // A short notice for a status bar when the rows are read-only, else empty.
+    QString readOnlyNotice() const;
+    // The name the rows are addressed by (rowid, _rowid_ or oid), empty when none.
+    const QString &keyName() const { return keyName_; }
+    // The SELECT that read the open rows (while closed: the one without the key, which
+    // open() runs first to learn the table's column names).
+    QString selectSql() const;
+
+    // Rows, counting a new row being inserted at its place.
+    int recordCount() const;
+    bool isEmpty() const { return recordCount() == 0; }
+    int currentRow() const { return current_; }              // 0-based, -1 when none
+    int recNo() const { return current_ < 0 ? 0 : current_ + 1; } // 1-based, 0 when none
+    // Moving posts a changed row and cancels an unchanged one first (see checkBrowseMode).
+    void first();
+    void prior();
+    void next();
+    void last();
+    void moveTo(int row);
+
+    int fieldCount() const { return int(fields_.size()); }
+    const FieldInfo &field(int i) const { return fields_.at(size_t(i)); }
+    QStringList fieldNames() const;
+    int fieldIndex(const QString &name) const; // letter case ignored; -1 when absent
+
+    // A value as the grid shows it: the edit buffer for the row being edited or inserted,
+    // the stored value for the others.
+    Cell cellAt(int row, int field) const;
+    Cell value(int field) const { return cellAt(current_, field); }
+    // The row key (the new row being inserted has none yet: 0).
+    qint64 keyAt(int row) const;
+    // The value read as its column's kind (QDate, QTime, QDateTime, double, qint64, bool,
+    // QString, QByteArray); invalid when NULL or when it does not read as the kind.
+    QVariant typedValue(int row, int field) const;
+
+    // State changes.
+    void edit();   // on an empty data set this appends, as data sets always have
+    void insert(); // a new row before the current one
+    void append(); // a new row after the last one
+    void post();   // writes the row being edited or inserted, changed or not
+    void cancel();
+    void deleteRow();
+    // Posts the row being edited or inserted when a value of it was changed, cancels it
+    // otherwise.
+    void checkBrowseMode();
+    // True once a value of the row being edited or inserted was set.
+    bool modified() const { return modified_; }
+
+    // Setting a value of the current row (editing or inserting only). Text is converted
+    // for the column's kind; text that does not fit throws AppError naming the value and
+    // the column, and the row stays unchanged. Empty text sets NULL, except in text
+    // columns where it is the empty text.
+    void setFieldText(int field, const QString &text);
+    // QDate, QTime, QDateTime, bool, numbers, QString (as setFieldText), QByteArray (a
+    // BLOB), or an invalid QVariant for NULL.
+    void setFieldValue(int field, const QVariant &value);
+    void setFieldNull(int field);
+    void setFieldBlob(int field, const QByteArray &bytes);
+
+    // Events, named after the handlers that hang on them.
+    std::function<void()> afterOpen;
+    std::function<void()> afterScroll;
+    std::function<void()> beforeInsert;
+    std::function<void()> afterInsert;
+    std::function<void()> beforeEdit;
+    std::function<void()> afterEdit;
+    std::function<void()> beforeDelete;
+    std::function<void()> afterDelete;
+    std::function<void()> beforeCancel;
+    std::function<void()> afterCancel;
+    std::function<void()> afterPost;
+    std::function<void()> afterRefresh;
+    std::function<void()> beforeClose;
+    std::function<void()> afterClose;
+
+    void addListener(TableDataListener *l);
+    void removeListener(TableDataListener *l);
+
+    const RowStore &rows() const { return *rows_; }
+
+private:
+    void checkActive() const;
+    void checkWritable() const;
+    void checkEditing() const;
+    void beginNewRow(int at);
+    void loadBuffer(int storedRow);
+    void setBufferCell(int field, const Cell &c);
+    void setBufferText(int field, const QString &text);
+    void markModified(int field);
+    void runWrite(const QString &sql, bool bindRow, const qint64 *key);
+    int storedRow(int row) const; // -1 for the new row
+    void setCurrent(int row);
+    void resetCursorState();
+    template <class F> void notify(F f);
+    static void fire(const std::function<void()> &f) { if (f) f(); }
+
+    SqliteConnection &conn_;
+    QString tableName_;
+    int maxRecords_ = 0;
+    State state_ = State::Closed;
+    ReadOnlyReason readOnlyReason_ = ReadOnlyReason::None;
+    QString keyName_;
+    int keyAlias_ = -1; // the INTEGER PRIMARY KEY column that is the row key, if any
+    std::vector<FieldInfo> fields_;
+    std::unique_ptr<RowStore> rows_;
+    int current_ = -1;
+    int insertAt_ = -1; // position of the new row while inserting
+    // Edit buffer of the current row: the cells and the bytes they point into.
+    std::vector<Cell> buffer_;
+    std::vector<QByteArray> bufferBytes_;
+    bool modified_ = false;
+    std::vector<TableDataListener *> listeners_;
+};

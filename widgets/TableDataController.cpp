@@ -1,0 +1,133 @@
+// Row moves, keys and focus rules of the table data grid (see TableDataController.h).
+#include "widgets/TableDataController.h"
+
+#include "data/AppError.h"
+#include "data/TableData.h"
+#include "widgets/Comandos.h"
+#include "widgets/Prompts.h"
+#include "widgets/TableDataDelegate.h"
+#include "widgets/TableDataModel.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QTimer>
+
+TableDataController::TableDataController(QTableView *view, TableDataModel *model)
+    : QObject(view), view_(view), model_(model), delegate_(new TableDataDelegate(this)) {
+    if (view_->model() != model_)
+        view_->setModel(model_);
+    view_->setItemDelegate(delegate_);
+    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    view_->installEventFilter(this);
+    conectarSeleccion();
+    connect(model_, &TableDataModel::cursorCambiado, this, &TableDataController::seguirCursor);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TableDataController::seguirCursor);
+    seguirCursor();
+}
+
+void TableDataController::conectarSeleccion() {
+    // Connected after the view's own slot, so an open editor has been committed (and
+    // possibly refused) before the data set moves.
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TableDataController::filaDeVistaCambiada);
+}
+
+void TableDataController::accion(const std::function<void()> &f) {
+    try {
+        f();
+    } catch (const AppError &e) {
+        reportarError(e.texto());
+    }
+}
+
+void TableDataController::filaDeVistaCambiada(const QModelIndex &current, const QModelIndex &) {
+    if (sincronizando_ || delegate_->rechazoPendiente() || !current.isValid())
+        return;
+    TableData &ds = model_->tabla();
+    if (current.row() == ds.currentRow())
+        return;
+    accion([&] { ds.moveTo(current.row()); });
+    // A failed post keeps the data set on its row, and a dropped new row shifts the
+    // rows below it: the view follows the data set either way.
+    seguirCursor();
+}
+
+void TableDataController::seguirCursor() {
+    const int row = model_->tabla().currentRow();
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    const QModelIndex cur = view_->currentIndex();
+    if (cur.isValid() && cur.row() == row)
+        return;
+    int column = cur.isValid() ? cur.column() : 0;
+    if (!cur.isValid())
+        while (column < model_->columnCount() - 1 && view_->isColumnHidden(column))
+            ++column;
+    sincronizando_ = true;
+    view_->setCurrentIndex(model_->index(row, column));
+    sincronizando_ = false;
+}
+
+bool TableDataController::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != view_)
+        return QObject::eventFilter(watched, event);
+    TableData &ds = model_->tabla();
+
+    if (event->type() == QEvent::KeyPress && ds.active()) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+        switch (ke->key()) {
+        case Qt::Key_Insert:
+            if (mods != Qt::NoModifier)
+                break;
+            if (!ds.readOnly())
+                accion([&] { ds.insert(); });
+            return true;
+        case Qt::Key_Down: {
+            if (mods != Qt::NoModifier || ds.readOnly())
+                break;
+            const QModelIndex cur = view_->currentIndex();
+            const bool onLast = model_->rowCount() == 0 || (cur.isValid() && cur.row() == model_->rowCount() - 1);
+            if (!onLast)
+                break;
+            // Down past the last row appends one, unless the last row is a new one
+            // still untouched.
+            if (!(ds.state() == TableData::State::Inserting && !ds.modified()))
+                accion([&] { ds.append(); });
+            return true;
+        }
+        case Qt::Key_Escape:
+            if (ds.editing()) {
+                accion([&] { ds.cancel(); });
+                return true;
+            }
+            break;
+        case Qt::Key_Delete:
+            if (!(mods & Qt::ControlModifier))
+                break;
+            if (!ds.readOnly() && ds.recordCount() > 0 && prompts().okCancelar(QStringLiteral("Delete record?")))
+                accion([&] { ds.deleteRow(); });
+            return true;
+        default:
+            break;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // Leaving the grid drops a new row nobody typed into. Decided once focus has
+        // settled, so a cell editor or a popup of the grid does not count as leaving.
+        QPointer<QTableView> view(view_);
+        QTimer::singleShot(0, this, [this, view] {
+            if (!view || QApplication::activePopupWidget() || delegate_->rechazoPendiente())
+                return;
+            QWidget *f = QApplication::focusWidget();
+            if (f && (f == view || view->isAncestorOf(f)))
+                return;
+            TableData &d = model_->tabla();
+            if (d.state() == TableData::State::Inserting && !d.modified())
+                d.cancel();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}

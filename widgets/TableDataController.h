@@ -1,0 +1,49 @@
+// The grid behaviour of the table data browser, attachable to any QTableView showing a
+// TableDataModel (the main window's data grid uses it):
+//
+// - the view's current row and the data set's current row follow each other; moving to
+//   another row posts a changed row and cancels an unchanged one (an untouched new row
+//   disappears); a post that fails shows SQLite's message and the view stays on the row;
+// - Insert inserts a row before the current one, Down on the last row appends one,
+//   Esc cancels the row's change, Ctrl+Delete asks "Delete record?" and deletes;
+// - leaving the grid drops a new row the user has not touched;
+// - cells are edited in place with the per-kind editors of TableDataDelegate.
+//
+// Errors of these grid actions are shown by the default error report.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QTableView;
+class TableDataModel;
+class TableDataDelegate;
+class QModelIndex;
+
+class TableDataController : public QObject {
+    Q_OBJECT
+public:
+    // Sets the model on the view when it is not there yet, installs the delegate and the
+    // edit triggers, and listens to the view. Lives as long as the view (its parent).
+    // Attach it after the view has its final model: a later setModel() replaces the
+    // selection model it listens to.
+    TableDataController(QTableView *view, TableDataModel *model);
+
+    TableDataDelegate *delegado() const { return delegate_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void filaDeVistaCambiada(const QModelIndex &current, const QModelIndex &previous);
+    void seguirCursor();
+    void conectarSeleccion();
+    // Runs a grid action; an error reaches the default error report.
+    void accion(const std::function<void()> &f);
+
+    QTableView *view_;
+    TableDataModel *model_;
+    TableDataDelegate *delegate_;
+    bool sincronizando_ = false;
+};
