@@ -11,6 +11,9 @@
 //   UFPrincipalListas.cpp    the tables and views lists and their pop-up menus
 //   UFPrincipalSQL.cpp       the SQL panel: Execute, the result tab, history, SQL files,
 //                            saving results
+//   UFPrincipalEstructura.cpp  the " Table Information " tab: a table's fields, indexes,
+//                            triggers and row count; the New Table dialog and table SQL
+//   UFPrincipalDatos.cpp     the " Table Data " tab: the editable grid over a table's rows
 #pragma once
 
 #include "common/Configuracion.h"
@@ -115,6 +118,17 @@ public:
     // ---- Structure view --------------------------------------------------------
     QString TablaActual;
     QVector<TIndice> ListaIndices;
+    void LBTablasClick();
+    void LBTablasDblClick();
+    QString ObtenerSQLCreacion(const QString &nombre);
+    qint64 ContarRegistros(const QString &tabla);
+    void CargarIndices(const QString &tabla);
+    void CargarCampos(const QString &tabla);
+    void CargarTriggers(const QString &tabla);
+
+    // ---- Table Data tab ---------------------------------------------------------
+    // Closes the table data (a change being made is lost) and opens `tabla` in it.
+    void AbrirDatosTabla(const QString &tabla);
 
     // ---- Controls (objectNames as the members) ----------------------------------
     QWidget *PanelGlobalMenu = nullptr;
