@@ -138,6 +138,7 @@ TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : QMainWindow
     lay->addWidget(PanelGlobal);
     construirBarraEstado();
     conectarPanelSQL();
+    conectarEstructura();
 
     FormCreate(args);
 }

@@ -125,6 +125,8 @@ public:
     void CargarIndices(const QString &tabla);
     void CargarCampos(const QString &tabla);
     void CargarTriggers(const QString &tabla);
+    void BNuevaTablaClick();
+    void ShowCreateTableSQL1Click();
 
     // ---- Table Data tab ---------------------------------------------------------
     // Closes the table data (a change being made is lost) and opens `tabla` in it.
@@ -268,6 +270,7 @@ private:
     QWidget *construirPanelSQL();
     void construirBarraEstado();
     void conectarPanelSQL();
+    void conectarEstructura();
     void guardarResultado(const QString &extension, const QString &tipo);
     void alternar(QWidget *a, QWidget *b);
 
