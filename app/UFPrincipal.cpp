@@ -449,18 +449,30 @@ QWidget *TFPrincipal::construirPestanaEstructura() {
     TabSheetTriggers = pagina("TabSheetTriggers", QStringLiteral("Triggers"), &JvLVTriggers, "JvLVTriggers",
                               {{"Trigger Name", 150}, {"Action", 250}}, {BNuevoTrigger, BBorrarTrigger});
 
+    // The menus' items exist now; the field, index and trigger commands behind them are
+    // not built yet, so they do nothing.
+    auto item = [](QMenu *m, const QString &text, const char *name) {
+        m->addAction(text)->setObjectName(QString::fromLatin1(name));
+    };
     PopupMenuFields = nombrar(new QMenu(this), "PopupMenuFields");
+    item(PopupMenuFields, QStringLiteral("Add New Field"), "AddNewField1");
+    item(PopupMenuFields, QStringLiteral("Edit Field"), "EditField1");
+    item(PopupMenuFields, QStringLiteral("Drop Field"), "DropField1");
     PopupMenuIndices = nombrar(new QMenu(this), "PopupMenuIndices");
+    item(PopupMenuIndices, QStringLiteral("Add Index"), "AddIndex1");
+    item(PopupMenuIndices, QStringLiteral("Drop Index"), "DropIndex1");
     PopupMenuTriggers = nombrar(new QMenu(this), "PopupMenuTriggers");
+    item(PopupMenuTriggers, QStringLiteral("Add Trigger"), "AddTrigger1");
+    item(PopupMenuTriggers, QStringLiteral("Drop Trigger"), "DropTrigger1");
+    PopupMenuTriggers->addSeparator();
+    item(PopupMenuTriggers, QStringLiteral("View Trigger"), "ViewTrigger1");
     for (auto [list, menu] : {std::pair{JvLVFields, PopupMenuFields}, std::pair{JvLVIndices, PopupMenuIndices},
                               std::pair{JvLVTriggers, PopupMenuTriggers}}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         QMenu *m = menu;
         ReportList *l = list;
-        connect(l, &QWidget::customContextMenuRequested, this, [m, l](const QPoint &pos) {
-            if (!m->isEmpty())
-                m->exec(l->viewport()->mapToGlobal(pos));
-        });
+        connect(l, &QWidget::customContextMenuRequested, this,
+                [m, l](const QPoint &pos) { m->exec(l->viewport()->mapToGlobal(pos)); });
     }
     v->addWidget(PageControl2, 1);
     return TabSheetEstructura;
