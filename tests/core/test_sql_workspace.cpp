@@ -8,19 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-QString errorDe(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const AppError &e) {
-        return e.texto();
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
-
 TEST(EsConsultaTest, KeywordAtFirstOrSecondCharacter) {
     struct Case { const char *sql; bool consulta; };
     const Case cases[] = {

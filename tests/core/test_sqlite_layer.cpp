@@ -15,14 +15,6 @@
 
 namespace {
 
-QString errorDe(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const AppError &e) {
-        return e.texto();
-    }
-    return QStringLiteral("<no error>");
-}
 
 class SqliteLayer : public ::testing::Test {
 protected:

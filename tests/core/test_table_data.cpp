@@ -14,14 +14,6 @@
 
 namespace {
 
-QString errorDe(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const AppError &e) {
-        return e.texto();
-    }
-    return QStringLiteral("<no error>");
-}
 
 class TableDataTest : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include "support/TestUtil.h"
 
+#include "data/AppError.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -64,4 +66,13 @@ void escribirArchivo(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+QString errorDe(const std::function<void()> &f) {
+    try {
+        f();
+    } catch (const AppError &e) {
+        return e.texto();
+    }
+    return QStringLiteral("<no error>");
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <initializer_list>
 
 class TempDir {
@@ -26,4 +27,6 @@ void crearBase(const QString &path, const QStringList &statements);
 QStringList filas(const QString &path, const QString &sql);
 
 QByteArray leerArchivo(const QString &path);
+// The text of the AppError `f` throws, or "<no error>".
+QString errorDe(const std::function<void()> &f);
 void escribirArchivo(const QString &path, const QByteArray &bytes);
