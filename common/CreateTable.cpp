@@ -85,14 +85,14 @@ QString NombreEntreCorchetes(const QString &nombre) {
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-bool EsLiteralCadena(const QString &texto) {
+bool EsEntreComillas(const QString &texto, QChar comilla) {
     const int n = texto.size();
-    if (n < 2 || texto.at(0) != QLatin1Char('\'') || texto.at(n - 1) != QLatin1Char('\''))
+    if (n < 2 || texto.at(0) != comilla || texto.at(n - 1) != comilla)
         return false;
     for (int i = 1; i < n - 1; ++i) {
-        if (texto.at(i) != QLatin1Char('\''))
+        if (texto.at(i) != comilla)
             continue;
-        if (i + 1 < n - 1 && texto.at(i + 1) == QLatin1Char('\''))
+        if (i + 1 < n - 1 && texto.at(i + 1) == comilla)
             ++i; // a doubled quote
         else
             return false;

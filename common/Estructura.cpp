@@ -40,22 +40,6 @@ bool autoincrementSegunSqlite(SqliteConnection &conn, const QString &tabla, cons
     return rc == SQLITE_OK && autoinc != 0;
 }
 
-// True for one complete double-quoted token ("abc", "say ""hi""").
-bool entreComillasDobles(const QString &t) {
-    const int n = t.size();
-    if (n < 2 || t.at(0) != QLatin1Char('"') || t.at(n - 1) != QLatin1Char('"'))
-        return false;
-    for (int i = 1; i < n - 1; ++i) {
-        if (t.at(i) != QLatin1Char('"'))
-            continue;
-        if (i + 1 < n - 1 && t.at(i + 1) == QLatin1Char('"'))
-            ++i;
-        else
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void EjecutarSentencia(SqliteQuery &q, const QString &sql) {
@@ -131,7 +115,7 @@ QString DefaultDeColumna(const QString &dfltValue) {
     if (dfltValue.isEmpty() || EsLiteralCadena(dfltValue) || dfltValue == QLatin1String("CURRENT_TIME") ||
         dfltValue == QLatin1String("CURRENT_DATE") || dfltValue == QLatin1String("CURRENT_TIMESTAMP"))
         return dfltValue;
-    if (entreComillasDobles(dfltValue)) {
+    if (EsEntreComillas(dfltValue, QLatin1Char('"'))) {
         // SQLite reads a double-quoted word in a default as a string; keep that meaning.
         QString s = dfltValue.mid(1, dfltValue.size() - 2);
         s.replace(QLatin1String("\"\""), QLatin1String("\""));

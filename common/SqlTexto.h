@@ -19,9 +19,11 @@ QString NombreColumnaSQL(const QString &nombre);
 // so it is double-quoted instead.
 QString NombreEntreCorchetes(const QString &nombre);
 
-// True for a complete single-quoted SQL string literal: it starts and ends with a
-// single quote and every quote inside is doubled ('abc', 'it''s', '').
-bool EsLiteralCadena(const QString &texto);
+// True for one complete token between `comilla` characters, every `comilla` inside
+// doubled: for "'" a string literal ('abc', 'it''s', ''), for '"' a quoted name.
+bool EsEntreComillas(const QString &texto, QChar comilla);
+// True for a complete single-quoted SQL string literal.
+inline bool EsLiteralCadena(const QString &texto) { return EsEntreComillas(texto, QLatin1Char('\'')); }
 
 // True for one parenthesised expression: the opening "(" closes at the last character,
 // quoted parts are complete, and there is no comment or ";" outside them.
