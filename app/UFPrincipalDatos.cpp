@@ -13,10 +13,12 @@
 #include "widgets/TableDataController.h"
 #include "widgets/TableDataDelegate.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QToolButton>
 
 namespace {
 
@@ -59,6 +61,16 @@ void TFPrincipal::conectarPestanaDatos() {
         }
     };
     SMDBNavigator1->setDataSet(&LTable1);
+    // The navigator's buttons never take the focus, so a cell editor still open over the
+    // grid would keep what was typed into it out of a Post (and the next move or table
+    // click would lose it). Pressing a button first gives the focus back to the grid,
+    // which makes the editor hand its text to the row.
+    for (int b = 0; b < DBNavigator::NumBotones; ++b)
+        connect(SMDBNavigator1->boton(DBNavigator::Boton(b)), &QToolButton::pressed, this, [this] {
+            QWidget *foco = QApplication::focusWidget();
+            if (foco && foco != DBGDatos && DBGDatos->isAncestorOf(foco))
+                DBGDatos->setFocus();
+        });
 
     connect(BCambiarMaxRecords, &QPushButton::clicked, this, comando([this] { BCambiarMaxRecordsClick(); }));
 }

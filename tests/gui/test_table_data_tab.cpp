@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
 
 namespace {
 
@@ -236,6 +237,43 @@ TEST_F(PestanaDatos, LongTextColumnsGetTheirOwnMultiLineEditorForAsLongAsTheTabl
     EXPECT_EQ(propio(1), nullptr);
     EXPECT_TRUE(g->findChildren<TableDataDelegate *>(QRegularExpression(QStringLiteral("^EditorMemo"))).isEmpty());
     EXPECT_EQ(db("SELECT b FROM m"), QStringList{"line one"});
+    EXPECT_TRUE(p.textos().isEmpty());
+}
+
+TEST_F(PestanaDatos, TextStillInACellEditorReachesTheRowBeforeANavigatorButtonActs) {
+    TFPrincipal &v = abrirBase({"CREATE TABLE m(a VARCHAR(5), b TEXT)", "INSERT INTO m VALUES ('x', 'y')",
+                                "INSERT INTO m VALUES ('p', 'q')"});
+    v.AbrirDatosTabla(QStringLiteral("m"));
+    DataGrid *g = v.DBGDatos;
+    auto escribir = [&](int fila, int col, const QString &texto) {
+        g->setFocus();
+        g->setCurrentIndex(celda(fila, col));
+        g->edit(celda(fila, col));
+        vaciar();
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && g->isAncestorOf(editor));
+        if (auto *e = qobject_cast<QLineEdit *>(editor))
+            e->setText(texto);
+        else if (auto *e = qobject_cast<QPlainTextEdit *>(editor))
+            e->setPlainText(texto);
+        else
+            FAIL() << "no text editor";
+    };
+    escribir(0, 0, QStringLiteral("xx"));
+    QTest::mouseClick(v.SMDBNavigator1->boton(DBNavigator::Post), Qt::LeftButton);
+    EXPECT_EQ(db("SELECT a, b FROM m ORDER BY rowid"), (QStringList{"xx|y", "p|q"}));
+
+    escribir(0, 1, QStringLiteral("two\nlines"));
+    QTest::mouseClick(v.SMDBNavigator1->boton(DBNavigator::Next), Qt::LeftButton); // a move posts it
+    EXPECT_EQ(db("SELECT a, b FROM m ORDER BY rowid"), (QStringList{"xx|two\nlines", "p|q"}));
+    EXPECT_EQ(v.LTable1.currentRow(), 1);
+
+    escribir(1, 0, QStringLiteral("zz"));
+    QTest::mouseClick(v.SMDBNavigator1->boton(DBNavigator::Cancel), Qt::LeftButton);
+    vaciar();
+    EXPECT_EQ(v.LTable1.state(), TableData::State::Browsing);
+    EXPECT_EQ(celda(1, 0).data().toString(), QStringLiteral("p"));
+    EXPECT_EQ(db("SELECT a FROM m WHERE rowid = 2"), QStringList{"p"});
     EXPECT_TRUE(p.textos().isEmpty());
 }
 
