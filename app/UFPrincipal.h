@@ -79,6 +79,7 @@ public:
     // Status bar panel texts (0, 1, 2).
     QString textoEstado(int panel) const;
     void ponerEstado(int panel, const QString &text);
+
     // ---- Database session ------------------------------------------------------
     void AbrirArchivoBase(const QString &path);
     void AbrirDialogoBase();
