@@ -5,6 +5,7 @@
 
 #include "common/UComun.h"
 #include "widgets/Comandos.h"
+#include "widgets/DBNavigator.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Paneles.h"
 #include "widgets/Prompts.h"
@@ -495,6 +496,8 @@ QWidget *TFPrincipal::construirPestanaDatos() {
     Panel17->setPalette(pal);
     auto *hn = new QHBoxLayout(Panel17);
     hn->setContentsMargins(2, 2, 2, 2);
+    SMDBNavigator1 = nombrar(new DBNavigator(Panel17), "SMDBNavigator1");
+    hn->addWidget(SMDBNavigator1);
     h->addWidget(Panel17);
     BImprimirDatos = glifo(QStyle::SP_FileIcon, QStringLiteral("Print Data"), "BImprimirDatos", Panel15);
     h->addWidget(BImprimirDatos);
@@ -510,10 +513,27 @@ QWidget *TFPrincipal::construirPestanaDatos() {
     AreaDatos = nombrar(new QWidget(TabSheetDatos), "AreaDatos");
     auto *area = new QVBoxLayout(AreaDatos);
     area->setContentsMargins(0, 0, 0, 0);
+    DBGDatos = nombrar(new DataGrid(AreaDatos), "DBGDatos");
+    area->addWidget(DBGDatos);
     v->addWidget(AreaDatos, 1);
-    StatusBarTableData = nombrar(new QLabel(TabSheetDatos), "StatusBarTableData");
-    StatusBarTableData->setFrameShape(QFrame::StyledPanel);
+    // Row position (150 px), edit state (50 px) and, over the rest, the read-only notice.
+    StatusBarTableData = nombrar(new QStatusBar(TabSheetDatos), "StatusBarTableData");
+    StatusBarTableData->setSizeGripEnabled(false);
+    for (int i = 0; i < 3; ++i) {
+        auto *l = new QLabel(StatusBarTableData);
+        l->setObjectName(QStringLiteral("StatusBarTableDataPanel%1").arg(i));
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setTextFormat(Qt::PlainText);
+        if (i == 0)
+            l->setFixedWidth(150);
+        else if (i == 1)
+            l->setMinimumWidth(50);
+        StatusBarTableData->addWidget(l, i == 2 ? 1 : 0);
+        panelesDatos_[i] = l;
+    }
     v->addWidget(StatusBarTableData);
+    conectarPestanaDatos();
     return TabSheetDatos;
 }
 
@@ -735,7 +755,7 @@ void TFPrincipal::FormCreate(const QStringList &args) {
     if (max < 0 || max > std::numeric_limits<int>::max())
         max = 1000;
     EditMaxRecords->setText(QString::number(max));
-    MaxRecords = int(max);
+    LTable1.setMaxRecords(int(max));
     // 15.
     AbrirArchivoParametro(args);
 }
@@ -758,7 +778,7 @@ bool TFPrincipal::FormClose() {
     if (!ConfirmarSalida())
         return false;
     // 2. The row limit in force (not what the entry shows).
-    const int limite = MaxRecords;
+    const int limite = LTable1.maxRecords();
     // 3. SQL history.
     GuardarHistorialSalida();
     // 4.

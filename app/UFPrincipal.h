@@ -22,10 +22,14 @@
 #include "common/UTipos.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
+#include "data/TableData.h"
+#include "widgets/TableDataModel.h"
 
 #include <QMainWindow>
+#include <QMap>
 #include <QStringList>
 
+class QAbstractItemDelegate;
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -37,8 +41,10 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 class QLineEdit;
+class QStatusBar;
 class CloseButton;
 class DataGrid;
+class DBNavigator;
 class PanelSplitter;
 class QueryModel;
 class ReportList;
@@ -73,8 +79,6 @@ public:
     // Status bar panel texts (0, 1, 2).
     QString textoEstado(int panel) const;
     void ponerEstado(int panel, const QString &text);
-    // The row limit of the Table Data grid.
-    int MaxRecords = 1000;
 
     // ---- Database session ------------------------------------------------------
     void AbrirArchivoBase(const QString &path);
@@ -129,8 +133,28 @@ public:
     void ShowCreateTableSQL1Click();
 
     // ---- Table Data tab ---------------------------------------------------------
+    // The rows of the table shown on the tab; its row limit is the "MaxRecords" setting.
+    TableData LTable1{LConn};
+    // The grid's view of LTable1. Declared after it so it lets go of the data set first.
+    TableDataModel ModeloDatos{LTable1};
     // Closes the table data (a change being made is lost) and opens `tabla` in it.
+    // Errors reach the caller.
     void AbrirDatosTabla(const QString &tabla);
+    void CrearEditoresMemo();
+    void BCambiarMaxRecordsClick();
+    void LTable1AfterOpen();
+    void LTable1BeforeClose();
+    void LTable1AfterScroll();
+    void LTable1BeforeInsert();
+    void LTable1BeforeEdit();
+    void LTable1BeforeDelete();
+    void LTable1BeforeCancel();
+    void LTable1AfterInsert();
+    void LTable1AfterEdit();
+    void LTable1AfterPost();
+    void LTable1AfterRefresh();
+    // Panel texts of the tab's status bar: 0 row position, 1 edit state, 2 read-only notice.
+    QString textoEstadoDatos(int panel) const;
 
     // ---- Controls (objectNames as the members) ----------------------------------
     QWidget *PanelGlobalMenu = nullptr;
@@ -214,7 +238,9 @@ public:
     QLineEdit *EditMaxRecords = nullptr;
     QPushButton *BCambiarMaxRecords = nullptr;
     QWidget *AreaDatos = nullptr; // holds the data grid
-    QLabel *StatusBarTableData = nullptr;
+    DBNavigator *SMDBNavigator1 = nullptr;
+    DataGrid *DBGDatos = nullptr;
+    QStatusBar *StatusBarTableData = nullptr;
 
     // Last SQL Execution tab
     QPlainTextEdit *MemoLastSQLQuery = nullptr;
@@ -271,12 +297,17 @@ private:
     void construirBarraEstado();
     void conectarPanelSQL();
     void conectarEstructura();
+    void conectarPestanaDatos();
+    void ponerEstadoDatos(int panel, const QString &text);
     void guardarResultado(const QString &extension, const QString &tipo);
     void alternar(QWidget *a, QWidget *b);
 
     Configuracion Config;
     ListaRecientes JvMRUManager1;
     QLabel *panelesEstado_[3] = {nullptr, nullptr, nullptr};
+    QLabel *panelesDatos_[3] = {nullptr, nullptr, nullptr};
+    // The multi-line editors of the open table's long-text columns, by column.
+    QMap<int, QAbstractItemDelegate *> editoresMemo_;
     // Line breaks of the SQL file last opened into the editor; saving writes them back.
     QString saltoLineaSQL_ = QStringLiteral("\r\n");
 };

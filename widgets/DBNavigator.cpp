@@ -96,6 +96,7 @@ DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent) {
         auto *btn = new QToolButton(this);
         btn->setObjectName(nombreBoton(b));
         btn->setToolTip(QString::fromLatin1(kBotones[i].ayuda));
+        btn->setAccessibleName(btn->toolTip()); // glyph-only: screen readers read the tooltip text
         btn->setIcon(glifo(b));
         btn->setIconSize(QSize(16, 16));
         btn->setFixedSize(25, 25);

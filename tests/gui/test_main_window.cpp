@@ -142,9 +142,9 @@ TEST_F(VentanaTest, TheRowLimitIsReadAtStartAndAnUnreadableOneFallsBack) {
     escribirArchivo(ini(), "[Misc]\r\nMaxRecords=abc\r\nShowSQLPanel=no\r\n");
     TFPrincipal &v = iniciar();
     EXPECT_EQ(v.EditMaxRecords->text(), QStringLiteral("1000"));
-    EXPECT_EQ(v.MaxRecords, 1000);
+    EXPECT_EQ(v.LTable1.maxRecords(), 1000);
     EXPECT_TRUE(v.PanelSQLQuery->isHidden());
-    v.MaxRecords = 20;
+    v.LTable1.setMaxRecords(20);
     v.EditMaxRecords->setText(QStringLiteral("55")); // typed, not applied
     reiniciar();
     EXPECT_EQ(w->EditMaxRecords->text(), QStringLiteral("20"));
