@@ -110,4 +110,36 @@ inline std::string argValue(int argc, char **argv, const std::string &name, cons
     return def;
 }
 
+// The options every benchmark takes: --rows N (table size), --runs K (at least 3),
+// --dir DIR (where the test database is built once and kept).
+struct Opciones {
+    int rows;
+    int runs;
+    std::string dir;
+    std::string path; // the test database, built when missing
+};
+
+inline Opciones opciones(int argc, char **argv, int defaultRuns = 3) {
+    Opciones o;
+    o.rows = std::stoi(argValue(argc, argv, "--rows", "1000000"));
+    o.runs = std::max(3, std::stoi(argValue(argc, argv, "--runs", std::to_string(defaultRuns))));
+    o.dir = argValue(argc, argv, "--dir", "/tmp");
+    o.path = ensureDatabase(o.dir, o.rows);
+    return o;
+}
+
+// The median of the bare step loop over each statement, after one run that warms the
+// page cache; `repeat` multiplies the runs (for statements too quick to time alone).
+inline std::vector<double> bareLoopMedians(const std::string &path, int runs,
+                                           const std::vector<std::pair<const char *, int>> &sqls) {
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    bareStepLoop(db, sqls.front().first);
+    std::vector<double> out;
+    for (const auto &[sql, repeat] : sqls)
+        out.push_back(medianOf(runs * repeat, [&] { bareStepLoop(db, sql); }));
+    sqlite3_close(db);
+    return out;
+}
+
 } // namespace bench

@@ -11,10 +11,10 @@
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int rows = std::stoi(bench::argValue(argc, argv, "--rows", "1000000"));
-    const int runs = std::max(3, std::stoi(bench::argValue(argc, argv, "--runs", "3")));
-    const std::string dir = bench::argValue(argc, argv, "--dir", "/tmp");
-    const std::string path = bench::ensureDatabase(dir, rows);
+    const bench::Opciones o = bench::opciones(argc, argv);
+    const int runs = o.runs;
+    const std::string dir = o.dir;
+    const std::string path = o.path;
     const char *sql = "SELECT * FROM t";
     const std::string cliOut = dir + "/bench_export_cli.csv";
     const std::string cmd = "sqlite3 -csv -separator ';' '" + path + "' \"" + sql + "\" > '" + cliOut + "'";

@@ -14,17 +14,11 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = std::stoi(bench::argValue(argc, argv, "--rows", "1000000"));
-    const int runs = std::max(3, std::stoi(bench::argValue(argc, argv, "--runs", "3")));
-    const std::string dir = bench::argValue(argc, argv, "--dir", "/tmp");
-    const std::string path = bench::ensureDatabase(dir, rows);
+    const bench::Opciones o = bench::opciones(argc, argv);
+    const int runs = o.runs;
+    const std::string path = o.path;
     const char *sql = "SELECT * FROM t";
-
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    bench::bareStepLoop(db, sql); // warm the page cache
-    const double bare = bench::medianOf(runs, [&] { bench::bareStepLoop(db, sql); });
-    sqlite3_close(db);
+    const double bare = bench::bareLoopMedians(path, runs, {{sql, 1}}).at(0);
     const double rssBefore = bench::peakRssMiB();
 
     SqliteConnection conn;

@@ -10,19 +10,13 @@
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int rows = std::stoi(bench::argValue(argc, argv, "--rows", "1000000"));
-    const int runs = std::max(3, std::stoi(bench::argValue(argc, argv, "--runs", "5")));
-    const std::string dir = bench::argValue(argc, argv, "--dir", "/tmp");
-    const std::string path = bench::ensureDatabase(dir, rows);
+    const bench::Opciones o = bench::opciones(argc, argv, 5);
+    const int runs = o.runs;
+    const std::string path = o.path;
     const char *sqlAll = "SELECT *, rowid AS rowid FROM \"t\"";
     const char *sql1000 = "SELECT *, rowid AS rowid FROM \"t\" LIMIT 1000";
-
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    bench::bareStepLoop(db, sqlAll); // warm the page cache
-    const double bare1000 = bench::medianOf(runs * 10, [&] { bench::bareStepLoop(db, sql1000); });
-    const double bareAll = bench::medianOf(runs, [&] { bench::bareStepLoop(db, sqlAll); });
-    sqlite3_close(db);
+    const std::vector<double> bare = bench::bareLoopMedians(path, runs, {{sqlAll, 1}, {sql1000, 10}});
+    const double bareAll = bare.at(0), bare1000 = bare.at(1);
     const double rssBefore = bench::peakRssMiB();
 
     SqliteConnection conn;
@@ -46,7 +40,7 @@ int main(int argc, char **argv) {
         rowBytes = td.rows().memoryUsed();
     });
 
-    std::printf("table rows: %d\n", rows);
+    std::printf("table rows: %d\n", o.rows);
     std::printf("open with limit 1000 (%d rows): %.2f ms (goal <= 20 ms); bare step loop %.2f ms; ratio %.2f\n",
                 rows1000, ours1000 * 1000, bare1000 * 1000, ours1000 / bare1000);
     std::printf("open all (%d rows): %.3f s; bare step loop %.3f s; ratio %.2f (goal <= 2.5)\n",
