@@ -156,12 +156,7 @@ TFPrincipal::~TFPrincipal() {
 void TFPrincipal::construirMenu() {
     QMenuBar *mb = menuBar();
     mb->setObjectName(QStringLiteral("MainMenu1"));
-    auto accion = [this](QMenu *m, const QString &text, const char *name, std::function<void()> f) {
-        QAction *a = m->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, comando(std::move(f)));
-        return a;
-    };
+    const auto accion = accionComando;
     QMenu *file = mb->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("File1"));
     NewDatabase1 = accion(file, QStringLiteral("New Database"), "NewDatabase1", [this] { CrearBase(); });
@@ -289,12 +284,7 @@ QWidget *TFPrincipal::construirPanelTablas() {
 
     // Pop-up menus of the two lists.
     PopUpMenuTablas = nombrar(new QMenu(this), "PopUpMenuTablas");
-    auto item = [this](QMenu *m, const QString &text, const char *name, std::function<void()> f) {
-        QAction *a = m->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, comando(std::move(f)));
-        return a;
-    };
+    const auto item = accionComando;
     item(PopUpMenuTablas, QStringLiteral("Add Table"), "Agregartabla1", [] {});
     PopUpMenuTablas->addSeparator();
     item(PopUpMenuTablas, QStringLiteral("Empty Table"), "Vaciartabla1", [] {});

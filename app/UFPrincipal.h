@@ -297,6 +297,7 @@ private:
     void construirBarraEstado();
     void conectarPanelSQL();
     void conectarEstructura();
+    void conectar(const QString &path, bool debeExistir, const QString &prefijo);
     void conectarPestanaDatos();
     void ponerEstadoDatos(int panel, const QString &text);
     void guardarResultado(const QString &extension, const QString &tipo);

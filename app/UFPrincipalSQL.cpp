@@ -35,14 +35,9 @@ void TFPrincipal::conectarPanelSQL() {
 
     PopupMenuGrillaSQL = new QMenu(this);
     PopupMenuGrillaSQL->setObjectName(QStringLiteral("PopupMenuGrillaSQL"));
-    auto item = [this](const QString &text, const char *name, void (TFPrincipal::*slot)()) {
-        QAction *a = PopupMenuGrillaSQL->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, comando([this, slot] { (this->*slot)(); }));
-    };
-    item(QStringLiteral("Save as XML"), "SaveasXML1", &TFPrincipal::SaveasXML1Click);
-    item(QStringLiteral("Save as HTML"), "SaveasHTML1", &TFPrincipal::SaveasHTML1Click);
-    item(QStringLiteral("Save as Text"), "SaveasText1", &TFPrincipal::SaveasText1Click);
+    accionComando(PopupMenuGrillaSQL, QStringLiteral("Save as XML"), "SaveasXML1", [this] { SaveasXML1Click(); });
+    accionComando(PopupMenuGrillaSQL, QStringLiteral("Save as HTML"), "SaveasHTML1", [this] { SaveasHTML1Click(); });
+    accionComando(PopupMenuGrillaSQL, QStringLiteral("Save as Text"), "SaveasText1", [this] { SaveasText1Click(); });
     DBGSQL->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGSQL, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenuGrillaSQL->exec(DBGSQL->viewport()->mapToGlobal(pos)); });

@@ -10,19 +10,26 @@
 #include "widgets/ReportList.h"
 #include "widgets/SqlEditor.h"
 
-#include <QListWidget>
 #include "widgets/DataGrid.h"
 
-void TFPrincipal::AbrirArchivoBase(const QString &path) {
+#include <QListWidget>
+
+// Closes the open database and opens `path`; a failure is shown after `prefijo`.
+void TFPrincipal::conectar(const QString &path, bool debeExistir, const QString &prefijo) {
     LConn.disconnect();
-    LConn.mustExist = true;
+    LConn.mustExist = debeExistir;
     LConn.setDatabase(path);
     try {
         CursorEspera espera;
         LConn.connect();
     } catch (const AppError &e) {
-        prompts().mensaje(QStringLiteral("Cannot open file. \r") + e.texto());
+        prompts().mensaje(prefijo + e.texto());
     }
+    LConn.mustExist = true;
+}
+
+void TFPrincipal::AbrirArchivoBase(const QString &path) {
+    conectar(path, true, QStringLiteral("Cannot open file. \r"));
 }
 
 void TFPrincipal::AbrirDialogoBase() {
@@ -39,18 +46,8 @@ void TFPrincipal::CrearBase() {
     o.defaultExt = QStringLiteral("db");
     o.overwritePrompt = false;
     const QString path = prompts().guardarArchivo(o);
-    if (path.isEmpty())
-        return;
-    LConn.disconnect();
-    LConn.mustExist = false;
-    LConn.setDatabase(path);
-    try {
-        CursorEspera espera;
-        LConn.connect();
-    } catch (const AppError &e) {
-        prompts().mensaje(QStringLiteral("Cannot create database file. \r") + e.texto());
-    }
-    LConn.mustExist = true;
+    if (!path.isEmpty())
+        conectar(path, false, QStringLiteral("Cannot create database file. \r"));
 }
 
 void TFPrincipal::CerrarBase() {

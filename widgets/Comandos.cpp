@@ -4,7 +4,9 @@
 #include "data/AppError.h"
 #include "widgets/Prompts.h"
 
+#include <QAction>
 #include <QCursor>
+#include <QMenu>
 
 void reportarError(const QString &text) { prompts().mensaje(text); }
 
@@ -16,6 +18,13 @@ void ejecutarComando(const std::function<void()> &command) {
     } catch (const std::exception &e) {
         reportarError(QString::fromUtf8(e.what()));
     }
+}
+
+QAction *accionComando(QMenu *menu, const QString &text, const char *objectName, std::function<void()> command) {
+    QAction *a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(objectName));
+    QObject::connect(a, &QAction::triggered, menu, comando(std::move(command)));
+    return a;
 }
 
 CursorEspera::CursorEspera() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }

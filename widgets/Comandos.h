@@ -21,6 +21,11 @@ inline std::function<void()> comando(std::function<void()> f) {
     return [f = std::move(f)] { ejecutarComando(f); };
 }
 
+class QAction;
+class QMenu;
+// Adds a menu item named `objectName` whose command runs guarded; returns it.
+QAction *accionComando(QMenu *menu, const QString &text, const char *objectName, std::function<void()> command);
+
 // The busy cursor for the life of a scope; restored also when an error leaves it.
 class CursorEspera {
 public:
