@@ -708,37 +708,26 @@ void TFPrincipal::PanelGlobalMenuResize() {
 // ---- Start-up and shut-down -----------------------------------------------------------
 
 void TFPrincipal::FormCreate(const QStringList &args) {
-    // 1. Relative names resolve against the program directory from here on.
+    // Relative names resolve against the program directory from here on.
     QDir::setCurrent(DirectorioAplicacion());
     Config.cargar(DirectorioConfiguracion() + QStringLiteral("tarnwick.ini"));
-    // 2. ListaIndices starts empty (a member).
     ListaIndices.clear();
-    // 3. Recent databases.
     JvMRUManager1.cargar(Config);
     ReconstruirMenuReabrir();
-    // 4. SQL history.
     CargarHistorialInicio();
-    // 5. Active tabs.
     PageControl1->setCurrentWidget(TabSheetDataBase);
     PageControl2->setCurrentWidget(TabSheetFields);
-    // 6.
     ponerEstado(1, QStringLiteral("Disconected"));
-    // 7. No result yet: the "No Data" label shows instead of the grid.
+    // No result yet: the "No Data" label shows instead of the grid.
     DBGSQL->hide();
-    // 8.
     PanelGlobal->hide();
     PanelGlobalMenu->show();
-    // 9.
     PanelSQLQuery->setVisible(Config.leerBool(QString::fromLatin1(kMisc), QStringLiteral("ShowSQLPanel"), true));
-    // 10.
     ActualizarUltimaBase();
-    // 11.
     Splitter1->setVisible(!PanelSQLQuery->isHidden());
-    // 12.
     PanelSQLHistory->setVisible(Config.leerBool(QString::fromLatin1(kMisc), QStringLiteral("ShowSQLHistory"), true));
     Splitter2->setVisible(!PanelSQLHistory->isHidden());
-    // 13. The report printer needs no preparation here.
-    // 14. The row limit; an unreadable value falls back to the default.
+    // The row limit; an unreadable value falls back to the default.
     SoloNumeros(EditMaxRecords);
     EditMaxRecords->setMaxLength(10);
     qint64 max = Config.leerEntero(QString::fromLatin1(kMisc), QStringLiteral("MaxRecords"), 1000);
@@ -746,7 +735,6 @@ void TFPrincipal::FormCreate(const QStringList &args) {
         max = 1000;
     EditMaxRecords->setText(QString::number(max));
     LTable1.setMaxRecords(int(max));
-    // 15.
     AbrirArchivoParametro(args);
 }
 
@@ -764,22 +752,17 @@ bool TFPrincipal::ConfirmarSalida() {
 }
 
 bool TFPrincipal::FormClose() {
-    // 1.
     if (!ConfirmarSalida())
         return false;
-    // 2. The row limit in force (not what the entry shows).
+    // The row limit in force (not what the entry shows).
     const int limite = LTable1.maxRecords();
-    // 3. SQL history.
     GuardarHistorialSalida();
-    // 4.
     QCoreApplication::processEvents();
-    // 5.
     Config.escribirBool(QString::fromLatin1(kMisc), QStringLiteral("ShowSQLPanel"), !PanelSQLQuery->isHidden());
     Config.escribirBool(QString::fromLatin1(kMisc), QStringLiteral("ShowSQLHistory"), !PanelSQLHistory->isHidden());
     Config.escribirEntero(QString::fromLatin1(kMisc), QStringLiteral("MaxRecords"), limite);
-    // 6. Closing stores the recent list.
+    // Closing stores the recent list.
     LConn.disconnect();
-    // 7.
     ListaIndices.clear();
     Config.guardar();
     return true;
