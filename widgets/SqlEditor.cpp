@@ -8,6 +8,24 @@
 #include <QFontInfo>
 #include <QMenu>
 
+namespace {
+// Standard SQL's words plus SQLite's own, so statements the program writes (AUTOINCREMENT,
+// PRAGMA, VACUUM…) are highlighted like the rest.
+class LexerSQLite : public QsciLexerSQL {
+public:
+    using QsciLexerSQL::QsciLexerSQL;
+    const char *keywords(int set) const override {
+        if (set != 1)
+            return QsciLexerSQL::keywords(set);
+        static const QByteArray words = QByteArray(QsciLexerSQL::keywords(1)) +
+            " abort analyze attach autoincrement conflict detach explain fail glob ignore indexed"
+            " notnull offset plan pragma query raise recursive regexp reindex release rename"
+            " replace rowid savepoint temp temporary trigger vacuum view virtual without";
+        return words.constData();
+    }
+};
+} // namespace
+
 QFont SqlEditor::fuenteSQL(int pixels) {
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::TypeWriter);
@@ -27,7 +45,7 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent) {
     QFont italic = font;
     italic.setItalic(true);
 
-    auto *lexer = new QsciLexerSQL(this);
+    auto *lexer = new LexerSQLite(this);
     lexer->setDefaultFont(font);
     lexer->setDefaultColor(Qt::black);
     lexer->setDefaultPaper(Qt::white);
