@@ -69,6 +69,25 @@ QLabel *negrita(const char *name, QWidget *parent) {
     return l;
 }
 
+// A panel's title line: the title at the left, a close button at the right.
+CloseButton *cabeceraConCierre(QVBoxLayout *v, QWidget *parent, const QString &titulo, const QString &hint,
+                               const char *name) {
+    auto *cab = new QHBoxLayout;
+    cab->addWidget(new QLabel(titulo, parent));
+    cab->addStretch(1);
+    auto *cerrar = nombrar(new CloseButton(hint, parent), name);
+    cab->addWidget(cerrar);
+    v->addLayout(cab);
+    return cerrar;
+}
+
+QListWidget *listaSimple(QWidget *parent, const char *name, const QString &accessibleName) {
+    auto *l = nombrar(new QListWidget(parent), name);
+    l->setAccessibleName(accessibleName);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    return l;
+}
+
 QFont fuenteVentana() {
     QFont f(QStringLiteral("Verdana"));
     f.setStyleHint(QFont::SansSerif);
@@ -244,15 +263,9 @@ QWidget *TFPrincipal::construirPanelTablas() {
     auto *va = new QVBoxLayout(arriba);
     va->setContentsMargins(0, 0, 0, 0);
     va->setSpacing(2);
-    auto *cab = new QHBoxLayout;
-    cab->addWidget(new QLabel(QStringLiteral("Tables"), arriba));
-    cab->addStretch(1);
-    JvXPToolButton3 = nombrar(new CloseButton(QStringLiteral("Close Table List"), arriba), "JvXPToolButton3");
-    cab->addWidget(JvXPToolButton3);
-    va->addLayout(cab);
-    LBTablas = nombrar(new QListWidget(arriba), "LBTablas");
-    LBTablas->setAccessibleName(QStringLiteral("Tables"));
-    LBTablas->setSelectionMode(QAbstractItemView::SingleSelection);
+    JvXPToolButton3 = cabeceraConCierre(va, arriba, QStringLiteral("Tables"), QStringLiteral("Close Table List"),
+                                        "JvXPToolButton3");
+    LBTablas = listaSimple(arriba, "LBTablas", QStringLiteral("Tables"));
     LBTablas->setContextMenuPolicy(Qt::CustomContextMenu);
     va->addWidget(LBTablas, 1);
     BNuevaTabla = boton(QStringLiteral("Add New Table"), "BNuevaTabla", arriba, QStringLiteral("Nueva tabla"));
@@ -268,9 +281,7 @@ QWidget *TFPrincipal::construirPanelTablas() {
     vb->setContentsMargins(0, 0, 0, 0);
     vb->setSpacing(2);
     vb->addWidget(new QLabel(QStringLiteral("Views"), PanelViews));
-    LBViews = nombrar(new QListWidget(PanelViews), "LBViews");
-    LBViews->setAccessibleName(QStringLiteral("Views"));
-    LBViews->setSelectionMode(QAbstractItemView::SingleSelection);
+    LBViews = listaSimple(PanelViews, "LBViews", QStringLiteral("Views"));
     LBViews->setContextMenuPolicy(Qt::CustomContextMenu);
     vb->addWidget(LBViews, 1);
     BNuevoView = boton(QStringLiteral("Add New View"), "BNuevoView", PanelViews);
@@ -606,14 +617,9 @@ QWidget *TFPrincipal::construirPanelSQL() {
     auto *vh = new QVBoxLayout(PanelSQLHistory);
     vh->setContentsMargins(2, 2, 2, 2);
     vh->setSpacing(2);
-    auto *cab = new QHBoxLayout;
-    cab->addWidget(new QLabel(QStringLiteral("SQL Session History"), PanelSQLHistory));
-    cab->addStretch(1);
-    JvXPToolButton2 = nombrar(new CloseButton(QStringLiteral("Close SQL History"), PanelSQLHistory), "JvXPToolButton2");
-    cab->addWidget(JvXPToolButton2);
-    vh->addLayout(cab);
-    LBSQLHistory = nombrar(new QListWidget(PanelSQLHistory), "LBSQLHistory");
-    LBSQLHistory->setAccessibleName(QStringLiteral("SQL Session History"));
+    JvXPToolButton2 = cabeceraConCierre(vh, PanelSQLHistory, QStringLiteral("SQL Session History"),
+                                        QStringLiteral("Close SQL History"), "JvXPToolButton2");
+    LBSQLHistory = listaSimple(PanelSQLHistory, "LBSQLHistory", QStringLiteral("SQL Session History"));
     vh->addWidget(LBSQLHistory, 1);
     h->addWidget(PanelSQLHistory);
 

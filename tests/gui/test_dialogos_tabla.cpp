@@ -143,18 +143,24 @@ TEST(FieldDialog, ConfirmChecksAndKeepsBlanksInTheName) {
     EXPECT_EQ(texto(lista.fila(0)), QStringLiteral("  my col |VARCHAR|x|No|No|No|Yes"));
 }
 
+// A field dialog writing into `lista`: an INTEGER primary key "id" with default 7 and
+// AutoIncrement checked, the starting point of the AutoIncrement cases.
+static void claveAutoincremental(TFNuevoCampo &d, ReportList &lista) {
+    lista.setColumnas(columnasListaCampos());
+    d.ListaNuevaTabla = &lista;
+    d.EditNombre->setText(QStringLiteral("id"));
+    d.EditDefault->setText(QStringLiteral("7"));
+    elegirTipo(d, "INTEGER");
+    d.CBPrimaryKey->click();
+    d.CBAutoIncrement->click();
+}
+
 TEST(FieldDialog, AutoIncrementFollowsTypeAndPrimaryKey) {
     // INTEGER key with AutoIncrement: recorded, default hidden and not recorded.
     {
         ReportList lista;
-        lista.setColumnas(columnasListaCampos());
         TFNuevoCampo d;
-        d.ListaNuevaTabla = &lista;
-        d.EditNombre->setText(QStringLiteral("id"));
-        d.EditDefault->setText(QStringLiteral("7"));
-        elegirTipo(d, "INTEGER");
-        d.CBPrimaryKey->click();
-        d.CBAutoIncrement->click();
+        claveAutoincremental(d, lista);
         EXPECT_TRUE(d.EditDefault->isHidden());
         EXPECT_TRUE(d.LabelDefault->isHidden());
         pulsar(d, "BAceptar");
@@ -163,14 +169,8 @@ TEST(FieldDialog, AutoIncrementFollowsTypeAndPrimaryKey) {
     // Switching to TEXT afterwards disables AutoIncrement and shows the default again.
     {
         ReportList lista;
-        lista.setColumnas(columnasListaCampos());
         TFNuevoCampo d;
-        d.ListaNuevaTabla = &lista;
-        d.EditNombre->setText(QStringLiteral("id"));
-        d.EditDefault->setText(QStringLiteral("7"));
-        elegirTipo(d, "INTEGER");
-        d.CBPrimaryKey->click();
-        d.CBAutoIncrement->click();
+        claveAutoincremental(d, lista);
         elegirTipo(d, "TEXT");
         EXPECT_FALSE(d.CBAutoIncrement->isEnabled());
         EXPECT_TRUE(d.CBAutoIncrement->isChecked());
@@ -181,14 +181,8 @@ TEST(FieldDialog, AutoIncrementFollowsTypeAndPrimaryKey) {
     // Unchecking the key disables AutoIncrement but leaves the default hidden.
     {
         ReportList lista;
-        lista.setColumnas(columnasListaCampos());
         TFNuevoCampo d;
-        d.ListaNuevaTabla = &lista;
-        d.EditNombre->setText(QStringLiteral("id"));
-        d.EditDefault->setText(QStringLiteral("7"));
-        elegirTipo(d, "INTEGER");
-        d.CBPrimaryKey->click();
-        d.CBAutoIncrement->click();
+        claveAutoincremental(d, lista);
         d.CBPrimaryKey->click();
         EXPECT_FALSE(d.CBAutoIncrement->isEnabled());
         EXPECT_TRUE(d.EditDefault->isHidden());
