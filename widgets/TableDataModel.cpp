@@ -5,6 +5,7 @@
 #include "data/AppError.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
+#include "widgets/QueryModel.h"
 
 #include <QIcon>
 #include <QLocale>
@@ -13,24 +14,8 @@
 
 namespace {
 
-// The symbols BLOB and graphic cells show instead of their content.
-QIcon simboloBlob() {
-    static const QIcon icon = [] {
-        QPixmap pm(14, 14);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(70, 70, 90), 1));
-        p.setBrush(QColor(225, 228, 240));
-        p.drawRect(QRectF(1.5, 1.5, 11, 11));
-        p.setPen(QPen(QColor(70, 70, 90), 1.2));
-        for (int y = 4; y <= 10; y += 3)
-            p.drawLine(QPointF(4, y + 0.5), QPointF(10, y + 0.5));
-        return QIcon(pm);
-    }();
-    return icon;
-}
-
+// The symbol graphic cells show instead of their content (BLOB cells show the same
+// symbol as in the SQL result grid).
 QIcon simboloGrafico() {
     static const QIcon icon = [] {
         QPixmap pm(14, 14);
@@ -136,7 +121,7 @@ QVariant TableDataModel::data(const QModelIndex &index, int role) const {
         return QVariant();
     case Qt::DecorationRole:
         if (isBinaryKind(f.kind) && !data_.cellAt(row, field).isNull())
-            return f.kind == FieldKind::Graphic ? simboloGrafico() : simboloBlob();
+            return f.kind == FieldKind::Graphic ? simboloGrafico() : QueryModel::iconoBlob();
         return QVariant();
     case Qt::TextAlignmentRole:
         if (isNumberKind(f.kind))
