@@ -167,6 +167,30 @@ int64_t RowStore::key(int row) const {
     return unzigzag(v);
 }
 
+namespace {
+
+// Decodes the value at p (its tag first) into c; returns the start of the next value.
+inline const uint8_t *decodeValue(const uint8_t *p, Cell &c) {
+    uint64_t v;
+    c = Cell();
+    c.type = CellType(*p++);
+    switch (c.type) {
+    case CellType::Null: break;
+    case CellType::Integer: p = getVarint(p, v); c.integer = unzigzag(v); break;
+    case CellType::Real: std::memcpy(&c.real, p, sizeof(double)); p += sizeof(double); break;
+    case CellType::Text:
+    case CellType::Blob:
+        p = getVarint(p, v);
+        c.data = reinterpret_cast<const char *>(p);
+        c.size = int(v);
+        p += v;
+        break;
+    }
+    return p;
+}
+
+} // namespace
+
 Cell RowStore::cell(int row, int column) const {
     assert(row >= 0 && row < rowCount());
     assert(column >= 0 && column < columns_);
@@ -177,19 +201,16 @@ Cell RowStore::cell(int row, int column) const {
         p = skipValue(p, t);
     }
     Cell c;
-    c.type = CellType(*p++);
-    switch (c.type) {
-    case CellType::Null: break;
-    case CellType::Integer: getVarint(p, v); c.integer = unzigzag(v); break;
-    case CellType::Real: std::memcpy(&c.real, p, sizeof(double)); break;
-    case CellType::Text:
-    case CellType::Blob:
-        p = getVarint(p, v);
-        c.data = reinterpret_cast<const char *>(p);
-        c.size = int(v);
-        break;
-    }
+    decodeValue(p, c);
     return c;
+}
+
+void RowStore::readRow(int row, Cell *cells) const {
+    assert(row >= 0 && row < rowCount());
+    uint64_t v;
+    const uint8_t *p = getVarint(rows_[size_t(row)], v);
+    for (int i = 0; i < columns_; ++i)
+        p = decodeValue(p, cells[i]);
 }
 
 size_t RowStore::memoryUsed() const { return arenaBytes_ + rows_.capacity() * sizeof(void *); }

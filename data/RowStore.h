@@ -4,8 +4,10 @@
 // not a vector of variants: each row is one block of bytes in a chunked arena, holding
 // the row's key (its rowid, or 0) followed by every value as a one-byte storage class and
 // its payload (integers as zig-zag varints, reals as 8 bytes, text and blobs as a varint
-// length and the bytes). Reading a value decodes the block from its start, which is
-// cheap for the few dozen columns a table has and costs no memory per cell.
+// length and the bytes). Reading one value decodes the block from its start, which is
+// cheap for the few dozen columns a table has and costs no memory per cell; a reader that
+// wants a whole row (an export, the edit buffer, a printed report) reads it with
+// readRow() in one pass, since a wide row read cell by cell costs columns² steps.
 //
 // Rows can be appended, inserted, replaced and removed; a replaced or removed row's old
 // block stays in the arena until reset(), which is what a grid that edits a few rows of
@@ -66,6 +68,8 @@ public:
 
     Cell cell(int row, int column) const;
     int64_t key(int row) const;
+    // Every cell of the row, in one pass: cells[0..columnCount()-1] are overwritten.
+    void readRow(int row, Cell *cells) const;
 
     // Bytes held by the arena and the row index (what the rows cost).
     size_t memoryUsed() const;

@@ -71,6 +71,8 @@ public:
 
     // Any row, any field (a negative field gives NULL).
     Cell cellAt(int row, int field) const;
+    // Every field of a row in one pass: cells[0..fieldCount()-1] are overwritten.
+    void readRow(int row, Cell *cells) const { rows_.readRow(row, cells); }
     qint64 rowIdAt(int row) const { return rows_.key(row); }
     bool hasRowId() const { return hasRowId_; }
     const RowStore &rows() const { return rows_; }

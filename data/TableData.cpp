@@ -485,6 +485,19 @@ Cell TableData::cellAt(int row, int field) const {
     return rows_->cell(storedRow(row), field);
 }
 
+void TableData::readRow(int row, Cell *cells) const {
+    const int n = fieldCount();
+    if (row < 0 || row >= recordCount()) {
+        std::fill(cells, cells + n, Cell::null());
+        return;
+    }
+    if (editing() && row == current_) {
+        std::copy(buffer_.begin(), buffer_.end(), cells);
+        return;
+    }
+    rows_->readRow(storedRow(row), cells);
+}
+
 qint64 TableData::keyAt(int row) const {
     if (row < 0 || row >= recordCount())
         return 0;

@@ -146,6 +146,10 @@ public:
     // the stored value for the others.
     Cell cellAt(int row, int field) const;
     Cell value(int field) const { return cellAt(current_, field); }
+    // Every value of a row as cellAt gives them, in one pass over the stored row:
+    // cells[0..fieldCount()-1] are overwritten (all NULL for a row out of range). Readers
+    // of whole rows use this; cellAt over a wide row costs columns² steps.
+    void readRow(int row, Cell *cells) const;
     // The row key (the new row being inserted has none yet: 0).
     qint64 keyAt(int row) const;
     // The value read as its column's kind (QDate, QTime, QDateTime, double, qint64, bool,

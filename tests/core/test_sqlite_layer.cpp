@@ -12,6 +12,7 @@
 #include <QFile>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -82,6 +83,39 @@ TEST(RowStoreTest, KeepsStorageClassesAndEditsInPlace) {
     rs.removeRow(1);
     ASSERT_EQ(rs.rowCount(), 2);
     EXPECT_EQ(rs.key(1), -9);
+}
+
+TEST(RowStoreTest, ReadRowGivesWhatCellGivesForEveryColumn) {
+    // A wide row with every storage class, long and empty values mixed, so a reader that
+    // loses its place after a value of some size or class reads the wrong cell.
+    const int n = 400;
+    const QByteArray big(300, 'y');
+    const char blob[] = {0, 1, 2, 3};
+    std::vector<Cell> in(n);
+    for (int i = 0; i < n; ++i) {
+        switch (i % 6) {
+        case 0: in[size_t(i)] = Cell::fromInteger(int64_t(i) * (i % 4 == 0 ? -1000003 : 1)); break;
+        case 1: in[size_t(i)] = Cell::fromReal(i / 7.0); break;
+        case 2: in[size_t(i)] = Cell::fromText(big.constData(), i % 300); break;
+        case 3: in[size_t(i)] = Cell::null(); break;
+        case 4: in[size_t(i)] = Cell::fromBlob(blob, i % 5); break;
+        case 5: in[size_t(i)] = Cell::fromText("", 0); break;
+        }
+    }
+    RowStore rs(n);
+    rs.appendRow(1, in.data());
+    rs.appendRow(-2, in.data());
+    std::vector<Cell> out(n, Cell::fromInteger(99));
+    rs.readRow(1, out.data());
+    for (int i = 0; i < n; ++i) {
+        const Cell one = rs.cell(1, i);
+        ASSERT_EQ(out[size_t(i)].type, one.type) << i;
+        EXPECT_EQ(out[size_t(i)].integer, one.integer) << i;
+        EXPECT_EQ(out[size_t(i)].real, one.real) << i;
+        EXPECT_EQ(out[size_t(i)].data, one.data) << i; // points into the store, not a copy
+        EXPECT_EQ(out[size_t(i)].size, one.size) << i;
+        EXPECT_EQ(out[size_t(i)].toUtf8(), in[size_t(i)].toUtf8()) << i;
+    }
 }
 
 TEST(CellText, RealsReadAsSQLiteWritesThem) {

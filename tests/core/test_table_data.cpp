@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -479,6 +480,36 @@ TEST_F(TableDataTest, TablesWithoutAUsableRowidOpenReadOnly) {
         EXPECT_EQ(td.currentRow(), c.rows - 1);
     }
     EXPECT_EQ(db("SELECT * FROM wr"), (QStringList{"x|1", "y|2"}));
+}
+
+TEST_F(TableDataTest, ReadRowGivesTheRowsAsTheGridShowsThem) {
+    crear({"CREATE TABLE t(a INTEGER, b TEXT, c REAL)", "INSERT INTO t VALUES(1,'x',1.5), (2,NULL,2.5)"});
+    abrir(QStringLiteral("t"));
+    auto fila = [&](int row) {
+        std::vector<Cell> cells(3, Cell::fromInteger(99));
+        td.readRow(row, cells.data());
+        QStringList out;
+        for (int f = 0; f < 3; ++f) {
+            EXPECT_EQ(int(cells[size_t(f)].type), int(td.cellAt(row, f).type)) << row << "," << f;
+            out << (cells[size_t(f)].isNull() ? QStringLiteral("<null>") : cells[size_t(f)].toString());
+        }
+        return out.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(fila(0), QStringLiteral("1|x|1.5"));
+    EXPECT_EQ(fila(1), QStringLiteral("2|<null>|2.5"));
+    // The row being edited shows its edit buffer; a new row being inserted shows its
+    // starting values and shifts the stored rows after it.
+    td.moveTo(1);
+    td.edit();
+    td.setFieldText(1, QStringLiteral("typed"));
+    EXPECT_EQ(fila(1), QStringLiteral("2|typed|2.5"));
+    td.cancel();
+    td.first();
+    td.insert();
+    EXPECT_EQ(fila(0), QStringLiteral("0||0"));
+    EXPECT_EQ(fila(1), QStringLiteral("1|x|1.5"));
+    EXPECT_EQ(fila(2), QStringLiteral("2|<null>|2.5"));
+    EXPECT_EQ(fila(3), QStringLiteral("<null>|<null>|<null>")); // out of range
 }
 
 TEST_F(TableDataTest, RefreshPostsReopensAndReturnsToTheSameRow) {
