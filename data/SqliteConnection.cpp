@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
 
 QString comillasDobles(const QString &name) {
     QString s = name;
@@ -108,19 +109,20 @@ QStringList SqliteConnection::tableNames() {
     char **result = nullptr;
     int rows = 0, cols = 0;
     char *err = nullptr;
-    int rc = sqlite3_get_table(db_, "SELECT name FROM sqlite_master WHERE type=\"table\" ORDER BY name",
+    // A single-quoted literal: builds that follow SQLite's advice reject "table" as a string.
+    int rc = sqlite3_get_table(db_, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name",
                                &result, &rows, &cols, &err);
+    // Released on every path, an error while copying the names out included.
+    const std::unique_ptr<char *, void (*)(char **)> tabla(result, sqlite3_free_table);
     if (rc != SQLITE_OK) {
         QString msg = err ? QString::fromUtf8(err) : errorMessage();
         sqlite3_free(err);
-        sqlite3_free_table(result);
         throw AppError(msg);
     }
     QStringList names;
     names.reserve(rows);
     for (int r = 1; r <= rows; ++r) // row 0 holds the column names
         names.append(QString::fromUtf8(result[r * cols]));
-    sqlite3_free_table(result);
     return names;
 }
 

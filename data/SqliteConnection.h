@@ -74,7 +74,7 @@ public:
     void registerDataSet(DataSetBase *ds);
     void unregisterDataSet(DataSetBase *ds);
 
-    // "SELECT name FROM sqlite_master WHERE type="table" ORDER BY name" through the
+    // "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name" through the
     // one-call table query. Throws AppError on a database error.
     QStringList tableNames();
     // PRAGMA table_info of a table (connecting first when closed).

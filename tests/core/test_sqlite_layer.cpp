@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <sqlite3.h>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -280,6 +281,15 @@ TEST_F(SqliteLayer, TableNamesComeInByteOrderAndIncludeInternalTables) {
                      "CREATE TABLE s(id INTEGER PRIMARY KEY AUTOINCREMENT)", "CREATE VIEW v AS SELECT 1",
                      "CREATE INDEX i ON b(x)", "CREATE TEMP TABLE tmp(x)"});
     EXPECT_EQ(conn.tableNames(), (QStringList{"Alpha", "a", "b", "s", "sqlite_sequence", "t"}));
+}
+
+// SQLite builds that follow SQLite's advice take a double-quoted word for a name only;
+// the table names must be read the same way there.
+TEST_F(SqliteLayer, TableNamesWithDoubleQuotedStringsOff) {
+    ASSERT_EQ(sqlite3_db_config(conn.handle(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_db_config(conn.handle(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr), SQLITE_OK);
+    crearBase(path, {"CREATE TABLE b(x)", "CREATE VIEW v AS SELECT 1"});
+    EXPECT_EQ(conn.tableNames(), (QStringList{"b", "t"}));
 }
 
 TEST_F(SqliteLayer, TableInfoReportsEveryColumnRecord) {
