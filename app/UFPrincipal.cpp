@@ -128,11 +128,23 @@ const char *const kMisc = "Misc";
 // Resources live in a static library; their registration must be asked for by name.
 static void registrarRecursos() { Q_INIT_RESOURCE(tarnwick); }
 
+QIcon TFPrincipal::IconoPrograma() {
+    registrarRecursos();
+    // The drawing scales to any size where an SVG icon engine is installed; the pictures
+    // serve everywhere else.
+    QIcon icono;
+    icono.addFile(QStringLiteral(":/tarnwick/tarnwick.svg"));
+    icono.addFile(QStringLiteral(":/tarnwick/tarnwick64.png"));
+    icono.addFile(QStringLiteral(":/tarnwick/tarnwick256.png"));
+    return icono;
+}
+
 TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : QMainWindow(parent) {
     registrarRecursos();
     setObjectName(QStringLiteral("FPrincipal"));
     setWindowTitle(QStringLiteral("Tarnwick"));
-    setWindowIcon(QIcon(QStringLiteral(":/tarnwick/tarnwick64.png")));
+    // Every window of the program, dialogs included, shows the program's icon.
+    QApplication::setWindowIcon(IconoPrograma());
     QApplication::setFont(fuenteVentana());
     setFont(fuenteVentana());
     setMinimumSize(640, 505);
@@ -430,6 +442,7 @@ QWidget *TFPrincipal::construirPestanaEstructura() {
         col->addStretch(1);
         h->addLayout(col);
         *lista = nombrar(new ReportList(page), listName);
+        (*lista)->setAccessibleName(title);
         (*lista)->setColumnas(cols);
         h->addWidget(*lista, 1);
         PageControl2->addTab(page, title);
@@ -515,6 +528,7 @@ QWidget *TFPrincipal::construirPestanaDatos() {
     auto *area = new QVBoxLayout(AreaDatos);
     area->setContentsMargins(0, 0, 0, 0);
     DBGDatos = nombrar(new DataGrid(AreaDatos), "DBGDatos");
+    DBGDatos->setAccessibleName(QStringLiteral("Table Data"));
     area->addWidget(DBGDatos);
     v->addWidget(AreaDatos, 1);
     // Row position (150 px), edit state (50 px) and, over the rest, the read-only notice.
@@ -547,8 +561,10 @@ QWidget *TFPrincipal::construirPestanaSQL() {
     arriba->setFixedHeight(80);
     auto *va = new QVBoxLayout(arriba);
     va->setContentsMargins(0, 0, 0, 0);
-    va->addWidget(new QLabel(QStringLiteral("Last SQL Query Executed:"), arriba));
+    auto *rotuloUltima = new QLabel(QStringLiteral("Last SQL Query Executed:"), arriba);
+    va->addWidget(rotuloUltima);
     MemoLastSQLQuery = nombrar(new QPlainTextEdit(arriba), "MemoLastSQLQuery");
+    MemoLastSQLQuery->setAccessibleName(rotuloUltima->text());
     MemoLastSQLQuery->setReadOnly(true);
     QFont bold = fuenteVentana();
     bold.setBold(true);
@@ -571,6 +587,7 @@ QWidget *TFPrincipal::construirPestanaSQL() {
     LabelNoData->setAlignment(Qt::AlignCenter);
     g->addWidget(LabelNoData, 0, 0);
     DBGSQL = nombrar(new DataGrid(AreaGrillaSQL), "DBGSQL");
+    DBGSQL->setAccessibleName(QStringLiteral("Last SQL Execution"));
     g->addWidget(DBGSQL, 0, 0);
     v->addWidget(AreaGrillaSQL, 1);
     StatusBarLastSQL = nombrar(new QLabel(TabSheetSQLExecution), "StatusBarLastSQL");

@@ -19,12 +19,14 @@
 #include "common/Configuracion.h"
 #include "common/ListaRecientes.h"
 #include "common/ResultWriter.h"
+#include "common/SqlWorkspace.h"
 #include "common/UTipos.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
 #include "data/TableData.h"
 #include "widgets/TableDataModel.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QMap>
 #include <QStringList>
@@ -56,6 +58,9 @@ public:
     // `args`: the command-line arguments without the program path.
     explicit TFPrincipal(const QStringList &args, QWidget *parent = nullptr);
     ~TFPrincipal() override;
+
+    // The program's icon from the resources: its drawing and its 64 and 256 pixel pictures.
+    static QIcon IconoPrograma();
 
     // ---- Shared data components -------------------------------------------------
     SqliteConnection LConn;

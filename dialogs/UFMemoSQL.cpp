@@ -26,6 +26,7 @@ TFMemoSQL::TFMemoSQL(QWidget *owner) : QDialog(owner) {
 
     MemoSQL = new SqlEditor(this);
     MemoSQL->setObjectName(QStringLiteral("MemoSQL"));
+    MemoSQL->setAccessibleName(windowTitle());
 
     QWidget *panel = CrearPanelInferior(this, "Panel1");
     panel->setFixedHeight(41);

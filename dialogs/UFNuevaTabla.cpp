@@ -44,6 +44,8 @@ TFNuevaTabla::TFNuevaTabla(SqliteQuery &consulta, QWidget *owner) : QDialog(owne
     EditNombre = new QLineEdit(this);
     EditNombre->setObjectName(QStringLiteral("EditNombre"));
     EditNombre->setGeometry(90, 9, 250, 23);
+    EditNombre->setAccessibleName(Label1->text());
+    Label1->setBuddy(EditNombre);
     BAgregarCampo = new QPushButton(QStringLiteral("Add New Field"), this);
     BAgregarCampo->setObjectName(QStringLiteral("BAgregarCampo"));
     BAgregarCampo->setGeometry(529, 8, 110, 25);
@@ -52,6 +54,7 @@ TFNuevaTabla::TFNuevaTabla(SqliteQuery &consulta, QWidget *owner) : QDialog(owne
     JvListaCampos->setObjectName(QStringLiteral("JvListaCampos"));
     JvListaCampos->setColumnas(columnasListaCampos());
     JvListaCampos->setGeometry(8, 40, 631, 206);
+    JvListaCampos->setAccessibleName(QStringLiteral("Fields"));
 
     CBTablaTemporal = new QCheckBox(QStringLiteral("Temporary Table"), this);
     CBTablaTemporal->setObjectName(QStringLiteral("CBTablaTemporal"));

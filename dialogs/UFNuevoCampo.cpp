@@ -62,6 +62,13 @@ TFNuevoCampo::TFNuevoCampo(QWidget *owner) : QDialog(owner) {
     LabelDefault = crear<QLabel>(this, "LabelDefault", QRect(8, 237, 219, 16));
     LabelDefault->setText(QStringLiteral("Default Value:"));
     EditDefault = crear<QLineEdit>(this, "EditDefault", QRect(8, 253, 219, 23));
+    // Each entry and the type list are named by the label above them.
+    for (auto [rotulo, control] : {std::pair<QLabel *, QWidget *>{Label1, EditNombre}, {Label2, LBTipoCampo},
+                                   {LabelLargo, EditLargo}, {LabelDecimales, EditDecimales},
+                                   {LabelDefault, EditDefault}}) {
+        control->setAccessibleName(rotulo->text());
+        rotulo->setBuddy(control);
+    }
 
     CBNull = crear<QCheckBox>(this, "CBNull", QRect(8, 282, 105, 20));
     CBNull->setText(QStringLiteral("Null"));

@@ -30,7 +30,11 @@ QAction *accionComando(QMenu *menu, const QString &text, const char *objectName,
 CursorEspera::CursorEspera() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
 CursorEspera::~CursorEspera() { QApplication::restoreOverrideCursor(); }
 
-TarnwickApp::TarnwickApp(int &argc, char **argv) : QApplication(argc, argv) {}
+TarnwickApp::TarnwickApp(int &argc, char **argv) : QApplication(argc, argv) {
+    // The name only: Qt appends a display name, when one is set, to every window title,
+    // and each window's title is its caption alone.
+    setApplicationName(QStringLiteral("Tarnwick"));
+}
 
 bool TarnwickApp::notify(QObject *receiver, QEvent *event) {
     try {

@@ -90,17 +90,24 @@ QString QtPrompts::filtroQt(const QString &filter) {
     return out.join(QLatin1String(";;"));
 }
 
-static QString ejecutarDialogoArchivo(QWidget *parent, const FileDialogOptions &opts, bool save) {
-    QFileDialog dlg(parent, opts.title, opts.fileName);
+void QtPrompts::prepararDialogoArchivo(QFileDialog &dlg, const FileDialogOptions &opts, bool save) {
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    const QString filter = QtPrompts::filtroQt(opts.filter);
+    // The descriptions already name their patterns; the both-case pattern lists Qt
+    // filters by stay out of sight.
+    dlg.setOption(QFileDialog::HideNameFilterDetails, true);
+    const QString filter = filtroQt(opts.filter);
     if (!filter.isEmpty())
         dlg.setNameFilter(filter);
     if (!opts.defaultExt.isEmpty())
         dlg.setDefaultSuffix(opts.defaultExt);
     if (save && !opts.overwritePrompt)
         dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+}
+
+static QString ejecutarDialogoArchivo(QWidget *parent, const FileDialogOptions &opts, bool save) {
+    QFileDialog dlg(parent, opts.title, opts.fileName);
+    QtPrompts::prepararDialogoArchivo(dlg, opts, save);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     return dlg.selectedFiles().constFirst();

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 struct FileDialogOptions {
@@ -65,6 +66,9 @@ public:
     // Converts "Desc|*.a;*.b|…" into Qt's "Desc (*.a *.b);;…". Patterns are offered in
     // both letter cases, because file names are case-sensitive here.
     static QString filtroQt(const QString &filter);
+    // Sets up a file dialog from the options: mode, filter (shown by its description
+    // only), default extension, overwrite question.
+    static void prepararDialogoArchivo(QFileDialog &dlg, const FileDialogOptions &opts, bool save);
     // A "\r" or "\r\n" in a message becomes a line break on screen.
     static QString textoVisible(const QString &text);
 
