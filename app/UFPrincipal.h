@@ -316,4 +316,6 @@ private:
     QMap<int, QAbstractItemDelegate *> editoresMemo_;
     // Line breaks of the SQL file last opened into the editor; saving writes them back.
     QString saltoLineaSQL_ = QStringLiteral("\r\n");
+    // The same for its encoding.
+    CodificacionSQL codificacionSQL_ = CodificacionSQL::Utf8;
 };

@@ -107,6 +107,7 @@ void TFPrincipal::BOpenSQLClick() {
         const ArchivoSQL f = LeerArchivoSQL(path);
         MemoSQL->setText(f.texto);
         saltoLineaSQL_ = f.saltoLinea;
+        codificacionSQL_ = f.codificacion;
     } catch (const AppError &e) {
         prompts().mensaje(e.texto());
     }
@@ -120,7 +121,12 @@ void TFPrincipal::BSaveSQLClick() {
     if (path.isEmpty())
         return;
     try {
-        EscribirArchivoSQL(path, MemoSQL->lineas(), saltoLineaSQL_);
+        const CodificacionSQL usada = EscribirArchivoSQL(path, MemoSQL->lineas(), saltoLineaSQL_, codificacionSQL_);
+        if (usada != codificacionSQL_) {
+            codificacionSQL_ = usada;
+            prompts().informacion(QStringLiteral("The file was saved as UTF-8: its text holds characters that "
+                                                 "Latin-1 cannot."));
+        }
     } catch (const AppError &e) {
         prompts().mensaje(e.texto());
     }

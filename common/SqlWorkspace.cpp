@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 inline bool esBlanco(QChar c) { return c.unicode() <= 32; }
@@ -111,8 +113,15 @@ void GuardarHistorial(const QStringList &lista, const QString &path, int limite)
 }
 
 ArchivoSQL LeerArchivoSQL(const QString &path) {
-    const QString text = QString::fromUtf8(leerTodo(path));
+    const QByteArray bytes = leerTodo(path);
     ArchivoSQL a;
+    QString text;
+    if (bytes.isValidUtf8()) {
+        text = QString::fromUtf8(bytes);
+    } else {
+        text = QString::fromLatin1(bytes);
+        a.codificacion = CodificacionSQL::Latin1;
+    }
     const int br = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
     if (br >= 0) {
         if (text.at(br) == QLatin1Char('\n'))
@@ -128,6 +137,12 @@ ArchivoSQL LeerArchivoSQL(const QString &path) {
     return a;
 }
 
-void EscribirArchivoSQL(const QString &path, const QStringList &lineas, const QString &saltoLinea) {
-    escribirTodo(path, lineas.join(saltoLinea).toUtf8());
+CodificacionSQL EscribirArchivoSQL(const QString &path, const QStringList &lineas, const QString &saltoLinea,
+                                   CodificacionSQL codificacion) {
+    const QString text = lineas.join(saltoLinea);
+    if (codificacion == CodificacionSQL::Latin1 &&
+        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
+        codificacion = CodificacionSQL::Utf8;
+    escribirTodo(path, codificacion == CodificacionSQL::Latin1 ? text.toLatin1() : text.toUtf8());
+    return codificacion;
 }

@@ -25,18 +25,26 @@ void CargarHistorial(QStringList &lista, const QString &path);
 // Throws AppError with the system's text; a failed write leaves the old file as it was.
 void GuardarHistorial(const QStringList &lista, const QString &path, int limite);
 
+// The character encoding of an SQL file.
+enum class CodificacionSQL { Utf8, Latin1 };
+
 // An SQL file as read: its text with every line break turned into LF (what the editor
-// holds) and the line-break style it used, so saving it again keeps that style.
+// holds), the line-break style it used and its encoding, so saving it again keeps both.
 struct ArchivoSQL {
     QString texto;
     QString saltoLinea = QStringLiteral("\r\n");
+    CodificacionSQL codificacion = CodificacionSQL::Utf8;
 };
 
-// Reads a UTF-8 SQL file. The style is the file's first line break (CR LF when it has
-// none). Throws AppError with the system's text.
+// Reads an SQL file: as UTF-8 when its bytes are valid UTF-8, otherwise as Latin-1
+// (every byte one character, so the text goes back byte for byte). The style is the
+// file's first line break (CR LF when it has none). Throws AppError with the system's
+// text.
 ArchivoSQL LeerArchivoSQL(const QString &path);
-// Writes the lines joined by `saltoLinea` (no break after the last line) in UTF-8,
-// replacing the file. Throws AppError with the system's text; on an error the file
-// is left as it was.
-void EscribirArchivoSQL(const QString &path, const QStringList &lineas,
-                        const QString &saltoLinea = QStringLiteral("\r\n"));
+// Writes the lines joined by `saltoLinea` (no break after the last line) in the given
+// encoding, replacing the file. Text that Latin-1 cannot hold is written in UTF-8
+// instead, so no character is lost; the encoding used is returned. Throws AppError
+// with the system's text; on an error the file is left as it was.
+CodificacionSQL EscribirArchivoSQL(const QString &path, const QStringList &lineas,
+                                   const QString &saltoLinea = QStringLiteral("\r\n"),
+                                   CodificacionSQL codificacion = CodificacionSQL::Utf8);

@@ -153,6 +153,29 @@ TEST(ArchivoSQLTest, SavingJoinsLinesWithoutAFinalBreak) {
     }
 }
 
+TEST(ArchivoSQLTest, ALatin1FileComesBackByteForByte) {
+    TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("l.sql"));
+    // "SELECT 'ñ', 'í'" with a CR LF after it, in Latin-1: not valid UTF-8.
+    const QByteArray latin1("SELECT '\xF1', '\xED'\r\nFROM t\r\n");
+    escribirArchivo(path, latin1);
+    const ArchivoSQL a = LeerArchivoSQL(path);
+    EXPECT_EQ(a.codificacion, CodificacionSQL::Latin1);
+    EXPECT_EQ(a.texto, QStringLiteral("SELECT '\u00F1', '\u00ED'\nFROM t\n"));
+    EXPECT_EQ(EscribirArchivoSQL(path, a.texto.split(QLatin1Char('\n')), a.saltoLinea, a.codificacion),
+              CodificacionSQL::Latin1);
+    EXPECT_EQ(leerArchivo(path), latin1);
+
+    // A character Latin-1 cannot hold is never turned into "?": that save is UTF-8.
+    EXPECT_EQ(EscribirArchivoSQL(path, {"SELECT '\u00F1\u20AC'"}, a.saltoLinea, a.codificacion),
+              CodificacionSQL::Utf8);
+    EXPECT_EQ(leerArchivo(path), QByteArray("SELECT '\xC3\xB1\xE2\x82\xAC'"));
+
+    // A UTF-8 file stays UTF-8.
+    escribirArchivo(path, QByteArray("SELECT '\xC3\xB1'"));
+    EXPECT_EQ(LeerArchivoSQL(path).codificacion, CodificacionSQL::Utf8);
+}
+
 TEST(ArchivoSQLTest, ErrorsCarryTheSystemTextAndChangeNothing) {
     TempDir tmp;
     const QString missing = errorDe([&] { LeerArchivoSQL(tmp.file(QStringLiteral("gone.sql"))); });

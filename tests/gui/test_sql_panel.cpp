@@ -165,6 +165,26 @@ TEST_F(PanelSQLTest, SqlFilesOpenAndSaveKeepingTheirLineBreaks) {
     EXPECT_EQ(v.MemoSQL->lineas().first(), QStringLiteral("select 1"));
 }
 
+TEST_F(PanelSQLTest, ALatin1SqlFileIsSavedBackInLatin1) {
+    TFPrincipal &v = abrirBase();
+    const QString in = prog.file(QStringLiteral("latin1.sql"));
+    const QByteArray bytes("SELECT 'a\xF1o', 'r\xEDo'\r\nFROM t\r\n"); // "año", "río"
+    escribirArchivo(in, bytes);
+    p.siAbrir(in);
+    v.BOpenSQL->click();
+    EXPECT_EQ(v.MemoSQL->lineas().first(), QStringLiteral("SELECT 'a\u00F1o', 'r\u00EDo'"));
+    p.siGuardar(in);
+    v.BSaveSQL->click();
+    EXPECT_EQ(leerArchivo(in), bytes);
+
+    // Text Latin-1 cannot hold is saved as UTF-8, and the user is told.
+    v.MemoSQL->setText(QStringLiteral("SELECT '\u20AC'"));
+    p.siGuardar(in);
+    v.BSaveSQL->click();
+    EXPECT_EQ(leerArchivo(in), QByteArray("SELECT '\xE2\x82\xAC'"));
+    EXPECT_EQ(p.mensajes().size(), 1);
+}
+
 TEST_F(PanelSQLTest, SavingTheResultKeepsTheCurrentRowAndCancelWritesNothing) {
     TFPrincipal &v = abrirBase();
     ejecutar(QStringLiteral("SELECT a, b FROM t"));
