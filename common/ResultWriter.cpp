@@ -42,27 +42,68 @@ public:
         buf_.clear();
     }
 
-    // Appends with &, < and > replaced by their entity references.
+    // Set for the XML layout: characters XML cannot hold are written as visible stand-ins.
+    bool xml = false;
+
+    // Appends valid UTF-8 with &, < and > replaced by their entity references. In XML,
+    // the control characters XML 1.0 does not allow (all below 32 but tab, LF and CR)
+    // become their visible pictures U+2400 to U+241F, and the non-characters U+FFFE and
+    // U+FFFF the replacement character U+FFFD.
     void addEscaped(const char *p, qsizetype n) {
         const char *end = p + n;
         const char *run = p;
         for (; p < end; ++p) {
+            const unsigned char b = static_cast<unsigned char>(*p);
             const char *ref;
-            switch (*p) {
-            case '&': ref = "&amp;"; break;
-            case '<': ref = "&lt;"; break;
-            case '>': ref = "&gt;"; break;
-            default: continue;
+            char picture[3];
+            qsizetype skip = 1;
+            if (b == '&') {
+                ref = "&amp;";
+            } else if (b == '<') {
+                ref = "&lt;";
+            } else if (b == '>') {
+                ref = "&gt;";
+            } else if (xml && b < 0x20 && b != '\t' && b != '\n' && b != '\r') {
+                picture[0] = char(0xE2);
+                picture[1] = char(0x90);
+                picture[2] = char(0x80 + b);
+                buf_.append(run, p - run);
+                buf_.append(picture, 3);
+                run = p + 1;
+                continue;
+            } else if (xml && b == 0xEF && end - p >= 3 && static_cast<unsigned char>(p[1]) == 0xBF &&
+                       (static_cast<unsigned char>(p[2]) & 0xFE) == 0xBE) {
+                ref = "\xEF\xBF\xBD";
+                skip = 3;
+            } else {
+                continue;
             }
             buf_.append(run, p - run);
             buf_.append(ref);
+            p += skip - 1;
             run = p + 1;
         }
         buf_.append(run, end - run);
     }
 
+    // Appends the bytes of a text or blob value as valid UTF-8: bytes that are not
+    // (Latin-1 text, say) are decoded with the replacement character, the way the
+    // grids show them.
+    void addText(const char *p, qsizetype n, bool escaped) {
+        QByteArray decoded;
+        if (!QByteArrayView(p, n).isValidUtf8()) {
+            decoded = QString::fromUtf8(p, n).toUtf8();
+            p = decoded.constData();
+            n = decoded.size();
+        }
+        if (escaped)
+            addEscaped(p, n);
+        else
+            buf_.append(p, n);
+    }
+
     // A value's text: NULL gives nothing, numbers their SQLite text form, text and blob
-    // values their bytes as stored.
+    // values their bytes as stored (as valid UTF-8).
     void addValue(const Cell &c, bool escaped) {
         switch (c.type) {
         case CellType::Null:
@@ -81,10 +122,7 @@ public:
         }
         case CellType::Text:
         case CellType::Blob:
-            if (escaped)
-                addEscaped(c.data, c.size);
-            else
-                buf_.append(c.data, c.size);
+            addText(c.data, c.size, escaped);
             break;
         }
     }
@@ -102,6 +140,26 @@ QByteArray escapar(const QString &s) {
     return t.toUtf8();
 }
 
+// An attribute value: the three entity references of the values, and &quot;.
+QByteArray atributo(const QString &s) {
+    QByteArray t = escapar(s);
+    t.replace('"', "&quot;");
+    return t;
+}
+
+bool inicioNombreXml(char32_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool parteNombreXml(char32_t c) {
+    return inicioNombreXml(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+}
+
 Layout layoutDe(const QString &outputType) {
     const QChar c = outputType.isEmpty() ? QChar() : outputType.at(0).toUpper();
     if (c == QLatin1Char('X')) return Layout::Xml;
@@ -110,6 +168,21 @@ Layout layoutDe(const QString &outputType) {
 }
 
 } // namespace
+
+QString ResultWriter::nombreXml(const QString &name) {
+    // The colon is left out too: it would make a namespace prefix no one declared.
+    QString out;
+    const QList<uint> chars = name.toUcs4();
+    for (const uint c : chars) {
+        if (parteNombreXml(c))
+            out += QChar::fromUcs4(c);
+        else
+            out += QLatin1Char('_');
+    }
+    if (chars.isEmpty() || (parteNombreXml(chars.constFirst()) && !inicioNombreXml(chars.constFirst())))
+        out.prepend(QLatin1Char('_'));
+    return out;
+}
 
 QString ResultWriter::fechaCorta(const QDate &date) {
     return QLocale::system().toString(date, QLocale::ShortFormat);
@@ -129,6 +202,7 @@ void ResultWriter::Guardar(SqliteQuery &query, const QString &path) const {
         throw AppError(file.errorString());
     try {
         Salida out(file);
+        out.xml = layout == Layout::Xml;
         // Per-column pieces, encoded once.
         std::vector<QByteArray> antes(static_cast<size_t>(nfields));
         std::vector<QByteArray> despues(static_cast<size_t>(nfields));
@@ -137,10 +211,10 @@ void ResultWriter::Guardar(SqliteQuery &query, const QString &path) const {
         switch (layout) {
         case Layout::Xml: {
             const QString fecha = fechaCreacion ? fechaCreacion() : fechaCorta(QDate::currentDate());
-            out.add("<table id=\"" + nombre + "\" CreationDate=\"" + fecha.toUtf8() + "\">\n");
+            out.add("<table id=\"" + atributo(NombreResultado) + "\" CreationDate=\"" + atributo(fecha) + "\">\n");
             out.finItem();
             for (int f = 0; f < nfields; ++f) {
-                const QByteArray n = names.at(f).toUtf8();
+                const QByteArray n = nombreXml(names.at(f)).toUtf8();
                 antes[size_t(f)] = "      <" + n + '>';
                 despues[size_t(f)] = "</" + n + ">\n";
             }

@@ -4,10 +4,14 @@
 // The file is a list of items, each followed by CR LF; an item may itself hold LF
 // characters (the XML and HTML layouts put one after every tag line). The layouts are
 // kept exactly as files written by earlier versions look, odd HTML head included,
-// because users' scripts read them. Rows are read straight from the query's row store
-// and written through a buffer, so a large result is never copied in memory; the
-// query's current row is not touched. The file is replaced only when every byte was
-// written, so an error never leaves half a file behind.
+// because users' scripts read them. Every file is valid UTF-8 (a value stored as other
+// bytes, Latin-1 text say, is decoded with the replacement character, as the grids show
+// it), and the XML one is well-formed: column names that are not XML names are mended
+// (see nombreXml) and characters XML cannot hold are written as visible stand-ins.
+// Rows are read straight from the query's row store and written through a buffer, so a
+// large result is never copied in memory; the query's current row is not touched. The
+// file is replaced only when every byte was written, so an error never leaves half a
+// file behind.
 #pragma once
 
 #include <QDate>
@@ -36,6 +40,11 @@ public:
     // A query that is not open is opened first (its statement runs again). Errors (the
     // query's, the file's) throw AppError; then no file is written or changed.
     void Guardar(SqliteQuery &query, const QString &path) const;
+
+    // A column name as an XML element name: every character a name cannot hold (and
+    // the colon) becomes "_", and "_" goes before a name that cannot start as it does
+    // ("1x" gives "_1x"). A valid name comes back unchanged.
+    static QString nombreXml(const QString &name);
 
     // `date` in the user's short date form.
     static QString fechaCorta(const QDate &date);

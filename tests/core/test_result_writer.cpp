@@ -9,8 +9,44 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 namespace {
+
+// An XML file read back by a real parser: its error (empty when well-formed) and each
+// record's columns as "name=text".
+struct XmlLeido {
+    QString error;
+    QList<QStringList> registros;
+};
+
+XmlLeido leerXml(const QByteArray &bytes) {
+    XmlLeido out;
+    QXmlStreamReader r(bytes);
+    int profundidad = 0;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++profundidad;
+            if (profundidad == 2) {
+                out.registros.append(QStringList());
+            } else if (profundidad == 3) {
+                const QString nombre = r.name().toString();
+                out.registros.last() << nombre + QLatin1Char('=') + r.readElementText();
+                --profundidad;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --profundidad;
+            break;
+        default:
+            break;
+        }
+    }
+    if (r.hasError())
+        out.error = r.errorString();
+    return out;
+}
 
 class ResultWriterTest : public ::testing::Test {
 protected:
@@ -30,7 +66,12 @@ protected:
         writer.OutputType = tipo;
         const QString out = tmp.file(QStringLiteral("out"));
         writer.Guardar(q, out);
-        return leerArchivo(out);
+        const QByteArray bytes = leerArchivo(out);
+        // Every file is valid UTF-8, and every XML file well-formed.
+        EXPECT_TRUE(bytes.isValidUtf8()) << sql.toStdString();
+        if (tipo.startsWith(QLatin1Char('x'), Qt::CaseInsensitive))
+            EXPECT_EQ(leerXml(bytes).error, QString()) << bytes.toStdString();
+        return bytes;
     }
 
     TempDir tmp;
@@ -80,8 +121,8 @@ TEST_F(ResultWriterTest, LayoutChosenByFirstLetterAnyCase) {
 TEST_F(ResultWriterTest, EscapingAmpersandFirstOnlyInXmlAndHtml) {
     const QString sql = QStringLiteral("SELECT 'a&b<c>d&amp;' AS \"x&y\"");
     const QByteArray xml = guardar(QStringLiteral("xmlfile"), sql);
-    // Element names are written as they stand.
-    EXPECT_TRUE(xml.contains("      <x&y>a&amp;b&lt;c&gt;d&amp;amp;</x&y>\n")) << xml.toStdString();
+    // An element name holds no "&": it becomes "_".
+    EXPECT_TRUE(xml.contains("      <x_y>a&amp;b&lt;c&gt;d&amp;amp;</x_y>\n")) << xml.toStdString();
     const QByteArray html = guardar(QStringLiteral("htmlfile"), sql);
     EXPECT_TRUE(html.contains("<td style=\"font-weight: bold;\">x&amp;y</td>\r\n")) << html.toStdString();
     EXPECT_TRUE(html.contains(">a&amp;b&lt;c&gt;d&amp;amp;</td>")) << html.toStdString();
@@ -161,4 +202,42 @@ TEST_F(ResultWriterTest, ErrorsLeaveNoFileAndKeepAnOldOne) {
     EXPECT_FALSE(QFileInfo::exists(bad));
     EXPECT_THROW(writer.Guardar(q, tmp.path()), AppError); // a directory
     EXPECT_TRUE(QFileInfo(tmp.path()).isDir());
+}
+
+TEST(NombreXml, MendsOnlyWhatIsNotAnXmlName) {
+    struct Case { const char *in; const char *out; };
+    const Case cases[] = {
+        {"id", "id"}, {"name", "name"}, {"_x", "_x"}, {"a.b-c1", "a.b-c1"}, {"a\u00B7b", "a\u00B7b"},
+        {"\u00F1ame", "\u00F1ame"}, {"\u540D\u524D", "\u540D\u524D"}, {"x\u0301", "x\u0301"},
+        {"count(*)", "count___"}, {"a b", "a_b"}, {"1x", "_1x"}, {"-x", "_-x"}, {".x", "_.x"},
+        {"x:y", "x_y"}, {"x&y", "x_y"}, {"<a>", "_a_"}, {"", "_"}, {"\u00D7", "_"}, {"a\tb", "a_b"},
+        {"\U0001F600", "\U0001F600"}, {"\u0301x", "_\u0301x"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ResultWriter::nombreXml(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+// Names that are not XML names, characters XML cannot hold and bytes that are not UTF-8
+// all come out as a file a real parser reads, with the values it should give back.
+TEST_F(ResultWriterTest, XmlIsWellFormedWhateverTheNamesAndValues) {
+    const QString sql = QStringLiteral(
+        "SELECT 1 AS \"count(*)\", 2 AS \"a b\", 3 AS \"1x\", 4 AS \"x:y\", 5 AS \"\", 'si' AS \u00F1, "
+        "CAST(x'00410142091F0A' AS TEXT) AS ctl, CAST(x'41F142' AS TEXT) AS latin1, "
+        "char(65534, 65535) AS nonchar, x'00FF' AS b");
+    const XmlLeido leido = leerXml(guardar(QStringLiteral("xmlfile"), sql));
+    ASSERT_EQ(leido.error, QString());
+    ASSERT_EQ(leido.registros.size(), 1);
+    EXPECT_EQ(leido.registros.first(),
+              (QStringList{"count___=1", "a_b=2", "_1x=3", "x_y=4", "_=5", "\u00F1=si",
+                           // NUL and the other controls as their pictures; tab and LF as they are
+                           "ctl=\u2400A\u2401B\t\u241F\n",
+                           "latin1=A\uFFFDB", "nonchar=\uFFFD\uFFFD", "b=\u2400\uFFFD"}));
+}
+
+// Bytes that are not UTF-8 are decoded with the replacement character in every layout.
+TEST_F(ResultWriterTest, TextThatIsNotUtf8IsWrittenAsValidUtf8) {
+    const QString sql = QStringLiteral("SELECT CAST(x'41F142' AS TEXT) AS v");
+    EXPECT_EQ(guardar(QStringLiteral("textfile"), sql), QByteArray("v\r\nA\xEF\xBF\xBD" "B\r\n\r\n"));
+    EXPECT_TRUE(guardar(QStringLiteral("htmlfile"), sql).contains(">A\xEF\xBF\xBD" "B</td>"));
+    EXPECT_TRUE(guardar(QStringLiteral("xmlfile"), sql).contains("<v>A\xEF\xBF\xBD" "B</v>"));
 }

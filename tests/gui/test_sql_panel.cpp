@@ -204,3 +204,23 @@ TEST_F(PanelSQLTest, SavingTheResultKeepsTheCurrentRowAndCancelWritesNothing) {
     EXPECT_TRUE(leerArchivo(out + QStringLiteral(".html")).startsWith("<html>\n<head>\n<title>Table LQuerySQL</title>"));
     EXPECT_TRUE(p.mensajes().isEmpty());
 }
+
+// Stored bytes that are not UTF-8 (Latin-1 text) show in both grids as they are saved:
+// decoded with the replacement character.
+TEST_F(PanelSQLTest, TextThatIsNotUtf8ShowsAsItIsSaved) {
+    TFPrincipal &v = abrirBase();
+    v.EjecutarSentencia(QStringLiteral("CREATE TABLE l(v TEXT)"));
+    v.EjecutarSentencia(QStringLiteral("INSERT INTO l VALUES (CAST(x'41F142' AS TEXT))"));
+    ejecutar(QStringLiteral("SELECT v FROM l"));
+    const QString visto = v.ModeloSQL->index(0, 0).data().toString();
+    EXPECT_EQ(visto, QStringLiteral("A\uFFFDB"));
+
+    const QString out = prog.file(QStringLiteral("l.txt"));
+    p.siGuardar(out);
+    v.PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
+    EXPECT_EQ(leerArchivo(out), "v\r\n" + visto.toUtf8() + "\r\n\r\n");
+
+    v.AbrirDatosTabla(QStringLiteral("l"));
+    EXPECT_EQ(v.ModeloDatos.index(0, 0).data().toString(), visto);
+    EXPECT_TRUE(p.mensajes().isEmpty());
+}
