@@ -57,35 +57,35 @@ QString parsearParametros(const QString &sql) {
     return out;
 }
 
-sqlite3_stmt *prepararPrimera(sqlite3 *db, const QString &sql) {
+void FinalizarSentencia::operator()(sqlite3_stmt *stmt) const noexcept { sqlite3_finalize(stmt); }
+
+Sentencia prepararPrimera(sqlite3 *db, const QString &sql) {
     if (db == nullptr)
         throw AppError(QStringLiteral("Database is not open"));
     if (sql.trimmed().isEmpty())
         throw AppError(QStringLiteral("no query specified"));
     const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(stmt);
-        throw AppError(msg);
-    }
-    if (stmt == nullptr) // only blanks, comments or semicolons
+    sqlite3_stmt *raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, nullptr);
+    Sentencia stmt(raw);
+    if (rc != SQLITE_OK)
+        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (!stmt) // only blanks, comments or semicolons
         throw AppError(QStringLiteral("no query specified"));
     return stmt;
 }
 
-void terminarSentencia(sqlite3 *db, sqlite3_stmt *stmt, int lastStep) {
+void terminarSentencia(sqlite3 *db, Sentencia &stmt, int lastStep) {
     if (lastStep != SQLITE_DONE && lastStep != SQLITE_ROW) {
         // Every failing step is reported with SQLite's own message (a constraint, a busy
-        // database), not only the generic error code.
+        // database), not only the generic error code. The holder finalises it.
         QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_reset(stmt);
-        sqlite3_finalize(stmt);
+        sqlite3_reset(stmt.get());
+        stmt.reset();
         throw AppError(msg);
     }
-    sqlite3_reset(stmt);
-    int rc = sqlite3_finalize(stmt);
+    sqlite3_reset(stmt.get());
+    int rc = sqlite3_finalize(stmt.release());
     if (rc != SQLITE_OK)
         throw AppError(QStringLiteral("SQLiteExecute error: ") + QString::number(rc));
 }
@@ -99,7 +99,7 @@ SqliteQuery::~SqliteQuery() {
     conn_.unregisterDataSet(this);
 }
 
-sqlite3_stmt *SqliteQuery::prepare() {
+Sentencia SqliteQuery::prepare() {
     if (!conn_.connected())
         conn_.connect();
     return prepararPrimera(conn_.handle(), parsearParametros(sql_));
@@ -108,7 +108,8 @@ sqlite3_stmt *SqliteQuery::prepare() {
 void SqliteQuery::open() {
     if (active_)
         return;
-    sqlite3_stmt *stmt = prepare();
+    Sentencia holder = prepare();
+    sqlite3_stmt *stmt = holder.get();
     sqlite3 *db = conn_.handle();
 
     // Fields: every result column but those named rowid, which give the row identity.
@@ -132,6 +133,15 @@ void SqliteQuery::open() {
 
     const int nfields = int(fieldCols.size());
     rows_.reset(nfields);
+    // The rows read so far go when the read fails (a step error, memory running out).
+    struct SoltarFilas {
+        RowStore &rows;
+        bool soltar = true;
+        ~SoltarFilas() {
+            if (soltar)
+                rows.reset(0);
+        }
+    } soltarFilas{rows_};
     std::vector<Cell> cells(size_t(nfields > 0 ? nfields : 1));
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -162,12 +172,8 @@ void SqliteQuery::open() {
         const int64_t key = rowIdCol >= 0 ? sqlite3_column_int64(stmt, rowIdCol) : 0;
         rows_.appendRow(key, cells.data());
     }
-    try {
-        terminarSentencia(db, stmt, rc);
-    } catch (...) {
-        rows_.reset(0);
-        throw;
-    }
+    terminarSentencia(db, holder, rc);
+    soltarFilas.soltar = false;
 
     fieldNames_ = names;
     declTypes_ = types;
@@ -184,9 +190,9 @@ void SqliteQuery::open() {
 
 void SqliteQuery::execSQL() {
     close();
-    sqlite3_stmt *stmt = prepare();
+    Sentencia stmt = prepare();
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     }
     terminarSentencia(conn_.handle(), stmt, rc);
 }

@@ -17,8 +17,16 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 struct sqlite3_stmt;
+
+// A prepared statement that is finalised when its holder goes, on every path (an error
+// between preparing and finishing included).
+struct FinalizarSentencia {
+    void operator()(sqlite3_stmt *stmt) const noexcept;
+};
+using Sentencia = std::unique_ptr<sqlite3_stmt, FinalizarSentencia>;
 
 // Replaces named parameters outside quoted text by "?" and "::" by ":".
 QString parsearParametros(const QString &sql);
@@ -84,7 +92,7 @@ public:
     std::function<void()> afterClose;
 
 private:
-    sqlite3_stmt *prepare();
+    Sentencia prepare();
     void scrolled();
 
     SqliteConnection &conn_;
@@ -99,9 +107,10 @@ private:
     bool bof_ = true;
 };
 
-// Finalises a statement after its steps: a step error throws SQLite's message, a
-// failing finalise throws "SQLiteExecute error: " + the code. Shared by every data set.
-void terminarSentencia(sqlite3 *db, sqlite3_stmt *stmt, int lastStep);
+// Resets and finalises a statement after its steps (the holder is empty afterwards): a
+// step error throws SQLite's message, a failing finalise throws "SQLiteExecute error: "
+// + the code. Shared by every data set.
+void terminarSentencia(sqlite3 *db, Sentencia &stmt, int lastStep);
 // Prepares the first statement of `sql` (already parameter-parsed); "no query specified"
 // when the text holds none.
-sqlite3_stmt *prepararPrimera(sqlite3 *db, const QString &sql);
+Sentencia prepararPrimera(sqlite3 *db, const QString &sql);

@@ -317,10 +317,10 @@ void TableData::open() {
     // First the table's own columns, to pick a name for the row key that no column
     // shadows; a real column called rowid would otherwise be read (and written) as the key.
     keyName_.clear();
-    sqlite3_stmt *stmt = prepararPrimera(db, selectSql());
+    Sentencia holder = prepararPrimera(db, selectSql());
     QStringList columns;
-    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-        columns.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    for (int c = 0; c < sqlite3_column_count(holder.get()); ++c)
+        columns.append(QString::fromUtf8(sqlite3_column_name(holder.get(), c)));
     ReadOnlyReason reason = ReadOnlyReason::RowidShadowed;
     for (const char *candidate : {"rowid", "_rowid_", "oid"}) {
         if (!columns.contains(QLatin1String(candidate), Qt::CaseInsensitive)) {
@@ -330,18 +330,17 @@ void TableData::open() {
         }
     }
     if (!keyName_.isEmpty()) {
-        sqlite3_stmt *keyed = nullptr;
+        sqlite3_stmt *raw = nullptr;
         const QByteArray sql = selectSql().toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &keyed, nullptr) == SQLITE_OK && keyed) {
-            sqlite3_finalize(stmt);
-            stmt = keyed;
+        const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr);
+        Sentencia keyed(raw);
+        if (rc == SQLITE_OK && keyed) {
+            holder = std::move(keyed);
         } else {
             // The table has no rowid at all (WITHOUT ROWID): its rows can be shown but not
             // addressed, so they are read-only.
             const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(keyed);
             if (!msg.startsWith(QLatin1String("no such column"))) {
-                sqlite3_finalize(stmt);
                 keyName_.clear();
                 throw AppError(msg);
             }
@@ -354,17 +353,19 @@ void TableData::open() {
     // column is the key itself, so changing it moves the row to a new key.
     int keyAlias = -1;
     if (!keyName_.isEmpty()) {
-        sqlite3_stmt *probe = nullptr;
+        sqlite3_stmt *raw = nullptr;
         const QByteArray sql = (QStringLiteral("SELECT ") + keyName_ + QStringLiteral(" FROM ") +
                                 comillasDobles(tableName_)).toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &probe, nullptr) == SQLITE_OK && probe) {
-            const QString name = QString::fromUtf8(sqlite3_column_name(probe, 0));
+        const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr);
+        const Sentencia probe(raw);
+        if (rc == SQLITE_OK && probe) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(probe.get(), 0));
             if (name.compare(keyName_, Qt::CaseInsensitive) != 0)
                 keyAlias = columns.indexOf(name);
         }
-        sqlite3_finalize(probe);
     }
 
+    sqlite3_stmt *stmt = holder.get();
     const int ncols = sqlite3_column_count(stmt);
     const int nfields = keyName_.isEmpty() ? ncols : ncols - 1;
     std::vector<FieldInfo> fields;
@@ -399,7 +400,7 @@ void TableData::open() {
         rows->appendRow(key, cells.data());
     }
     try {
-        terminarSentencia(db, stmt, rc);
+        terminarSentencia(db, holder, rc);
     } catch (...) {
         keyName_.clear();
         throw;
@@ -744,11 +745,8 @@ void bindCell(sqlite3 *db, sqlite3_stmt *stmt, int index, const Cell &c) {
                          : sqlite3_bind_blob(stmt, index, c.data, c.size, SQLITE_TRANSIENT);
         break;
     }
-    if (rc != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(stmt);
-        throw AppError(msg);
-    }
+    if (rc != SQLITE_OK)
+        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 } // namespace
@@ -757,14 +755,14 @@ void TableData::runWrite(const QString &sql, bool bindRow, const qint64 *key) {
     if (!conn_.connected())
         throw AppError(QStringLiteral("Database is not open"));
     sqlite3 *db = conn_.handle();
-    sqlite3_stmt *stmt = prepararPrimera(db, sql);
+    Sentencia stmt = prepararPrimera(db, sql);
     int index = 1;
     if (bindRow)
         for (const Cell &c : buffer_)
-            bindCell(db, stmt, index++, c);
+            bindCell(db, stmt.get(), index++, c);
     if (key)
-        bindCell(db, stmt, index, Cell::fromInteger(*key));
-    const int rc = sqlite3_step(stmt);
+        bindCell(db, stmt.get(), index, Cell::fromInteger(*key));
+    const int rc = sqlite3_step(stmt.get());
     terminarSentencia(db, stmt, rc);
 }
 

@@ -4,6 +4,7 @@
 #include "data/AppError.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
+#include "data/TableData.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +275,30 @@ TEST_F(SqliteLayer, ErrorsCarrySQLiteMessages) {
         EXPECT_FALSE(q.active());
         EXPECT_EQ(errorDe([&] { q.execSQL(); }), QString::fromUtf8(c.message)) << c.sql;
     }
+}
+
+// Every statement is finalised on the paths errors leave by too: none is left open on
+// the connection afterwards.
+TEST_F(SqliteLayer, ErrorsLeaveNoStatementBehind) {
+    SqliteQuery q(conn);
+    for (const char *sql : {"SELEC 1", "SELECT * FROM missing", "INSERT INTO t(id) VALUES (1)",
+                            "SELECT 1 UNION ALL SELECT abs(-9223372036854775807 - 1)"}) {
+        q.close();
+        q.setSQL(QString::fromLatin1(sql));
+        EXPECT_THROW(q.open(), AppError) << sql;
+        EXPECT_THROW(q.execSQL(), AppError) << sql;
+    }
+    TableData missing(conn);
+    missing.setTableName(QStringLiteral("missing"));
+    EXPECT_THROW(missing.open(), AppError);
+    TableData d(conn);
+    d.setTableName(QStringLiteral("t"));
+    d.open();
+    d.edit();
+    d.setFieldText(0, QStringLiteral("2")); // the other row's key
+    EXPECT_THROW(d.post(), AppError);
+    d.cancel();
+    EXPECT_EQ(sqlite3_next_stmt(conn.handle(), nullptr), nullptr);
 }
 
 TEST_F(SqliteLayer, TableNamesComeInByteOrderAndIncludeInternalTables) {
