@@ -9,6 +9,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/Paneles.h"
 #include "widgets/Prompts.h"
+#include "widgets/QueryModel.h"
 #include "widgets/ReportList.h"
 #include "widgets/SqlEditor.h"
 
@@ -176,10 +177,28 @@ TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : QMainWindow
 }
 
 TFPrincipal::~TFPrincipal() {
-    // The connection's hooks reach into widgets that are about to go.
+    // Teardown goes in a fixed order: the widgets point at the data sets and their models,
+    // and the data sets' handlers point back at the widgets. Left to C++, the members
+    // (models, data sets, connection) would go before the child widgets that use them.
+    //
+    // The connection's hooks would record the database in the recent list: a window that
+    // goes without its own close writes nothing.
     LConn.afterConnect = nullptr;
     LConn.beforeDisconnect = nullptr;
     LConn.afterDisconnect = nullptr;
+    // The data sets close while every view of them still exists, through their own
+    // handlers (a change being made in the grid is dropped, as on any close).
+    LTable1.close();
+    LQuerySQL.close();
+    LQueryEjecutador1.close();
+    // Then the widgets that show them: the grids, their editors, the navigator and the
+    // lists all live in the work area; the result grid's model goes after its grid.
+    delete PanelGlobal;
+    PanelGlobal = nullptr;
+    delete ModeloSQL;
+    ModeloSQL = nullptr;
+    // The members go last, in reverse order: the table model, the data set, the queries
+    // and the connection.
 }
 
 // ---- Building the window ------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "dialogs/UFMemoSQL.h"
 
 #include "dialogs/PanelInferior.h"
+#include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 #include "widgets/SqlEditor.h"
 
@@ -58,7 +59,7 @@ TFMemoSQL::TFMemoSQL(QWidget *owner) : QDialog(owner) {
 
     connect(BAccept, &QPushButton::clicked, this, [this] { BAcceptClick(); });
     connect(BCancel, &QPushButton::clicked, this, [this] { BCancelClick(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn1, &QPushButton::clicked, this, comando([this] { BitBtn1Click(); }));
 
     resize(kAnchoExterior, kAltoExterior);
 }

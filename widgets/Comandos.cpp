@@ -8,16 +8,26 @@
 #include <QCursor>
 #include <QMenu>
 
+#include <new>
+
 void reportarError(const QString &text) { prompts().mensaje(text); }
 
-void ejecutarComando(const std::function<void()> &command) {
+QString textoError(const std::exception &e) {
+    if (const auto *app = dynamic_cast<const AppError *>(&e))
+        return app->texto();
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return QStringLiteral("Out of memory");
+    return QString::fromUtf8(e.what());
+}
+
+bool ejecutarComando(const std::function<void()> &command) {
     try {
         command();
-    } catch (const AppError &e) {
-        reportarError(e.texto());
+        return true;
     } catch (const std::exception &e) {
-        reportarError(QString::fromUtf8(e.what()));
+        reportarError(textoError(e));
     }
+    return false;
 }
 
 QAction *accionComando(QMenu *menu, const QString &text, const char *objectName, std::function<void()> command) {
@@ -39,10 +49,9 @@ TarnwickApp::TarnwickApp(int &argc, char **argv) : QApplication(argc, argv) {
 bool TarnwickApp::notify(QObject *receiver, QEvent *event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const AppError &e) {
-        reportarError(e.texto());
     } catch (const std::exception &e) {
-        reportarError(QString::fromUtf8(e.what()));
+        qCritical("An error escaped an event handler: %s", e.what());
+        Q_ASSERT_X(false, "TarnwickApp::notify", "an exception escaped an event handler");
     }
     return false;
 }

@@ -1,20 +1,27 @@
 // The application's default error report and the guard around every user command.
 //
 // A user command (a click, a menu item, a key) runs inside ejecutarComando(); an error it
-// does not catch itself ends the command there and its text is shown in a message box,
-// and the program goes on. TarnwickApp::notify is the last net for anything that escapes
-// an event handler anyway.
+// does not catch itself (an AppError, or any std::exception such as running out of
+// memory) ends the command there and its text is shown in a message box, and the
+// program goes on. Every handler Qt calls is guarded this way, so no exception ever
+// travels through Qt's event loop.
 #pragma once
 
 #include <QApplication>
 #include <QString>
+#include <exception>
 #include <functional>
 
 // Shows an error's text in a plain message box (the default error report).
 void reportarError(const QString &text);
 
-// Runs a user command; an exception ends it and reaches reportarError().
-void ejecutarComando(const std::function<void()> &command);
+// The text the user reads for an error: an AppError's own text, "Out of memory" for a
+// failed allocation, otherwise what the exception says.
+QString textoError(const std::exception &e);
+
+// Runs a user command; an exception ends it and reaches reportarError(). True when the
+// command ran to its end.
+bool ejecutarComando(const std::function<void()> &command);
 
 // Wraps a command for connecting to a signal: connect(b, &QPushButton::clicked, comando([this]{ … })).
 inline std::function<void()> comando(std::function<void()> f) {
@@ -35,6 +42,9 @@ public:
     CursorEspera &operator=(const CursorEspera &) = delete;
 };
 
+// The application object: it names the program. Its notify() is no error report: an
+// exception that reaches it is a handler left unguarded, which is logged (and stops a
+// debug build on the spot, so tests find it).
 class TarnwickApp : public QApplication {
 public:
     TarnwickApp(int &argc, char **argv);

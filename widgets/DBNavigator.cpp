@@ -3,6 +3,7 @@
 #include "widgets/DBNavigator.h"
 
 #include "data/AppError.h"
+#include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 
 #include <QHBoxLayout>
@@ -170,7 +171,10 @@ void DBNavigator::pulsar(Boton b) {
         default: break;
         }
     } catch (const AppError &) {
-        // The navigator drops its errors; the row keeps its state and values.
+        // The navigator drops the data set's errors; the row keeps its state and values.
+    } catch (const std::exception &e) {
+        // Anything else (memory running out) the user is told about.
+        reportarError(textoError(e));
     }
     actualizar();
 }

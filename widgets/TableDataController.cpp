@@ -1,7 +1,6 @@
 // Row moves, keys and focus rules of the table data grid (see TableDataController.h).
 #include "widgets/TableDataController.h"
 
-#include "data/AppError.h"
 #include "data/TableData.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
@@ -35,13 +34,7 @@ void TableDataController::conectarSeleccion() {
             &TableDataController::filaDeVistaCambiada);
 }
 
-void TableDataController::accion(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const AppError &e) {
-        reportarError(e.texto());
-    }
-}
+void TableDataController::accion(const std::function<void()> &f) { ejecutarComando(f); }
 
 void TableDataController::filaDeVistaCambiada(const QModelIndex &current, const QModelIndex &) {
     if (sincronizando_ || delegate_->rechazoPendiente() || !current.isValid())
@@ -126,7 +119,7 @@ bool TableDataController::eventFilter(QObject *watched, QEvent *event) {
                 return;
             TableData &d = model_->tabla();
             if (d.state() == TableData::State::Inserting && !d.modified())
-                d.cancel();
+                accion([&d] { d.cancel(); });
         });
     }
     return QObject::eventFilter(watched, event);

@@ -2,7 +2,6 @@
 // TableDataModel.h).
 #include "widgets/TableDataModel.h"
 
-#include "data/AppError.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 #include "widgets/QueryModel.h"
@@ -175,8 +174,8 @@ bool TableDataModel::comenzarEdicion(const QModelIndex &index) {
         if (!data_.editing())
             data_.edit();
         return true;
-    } catch (const AppError &e) {
-        reportarError(e.texto());
+    } catch (const std::exception &e) {
+        reportarError(textoError(e));
         return false;
     }
 }
@@ -203,10 +202,10 @@ bool TableDataModel::setData(const QModelIndex &index, const QVariant &value, in
             data_.setFieldValue(index.column(), value);
         }
         return true;
-    } catch (const AppError &e) {
+    } catch (const std::exception &e) {
         // Typed text that does not fit the column: the user reads why and the row keeps
         // its values.
-        prompts().mensaje(e.texto());
+        prompts().mensaje(textoError(e));
         return false;
     }
 }
