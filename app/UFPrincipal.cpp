@@ -172,6 +172,7 @@ TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : QMainWindow
     construirBarraEstado();
     conectarPanelSQL();
     conectarEstructura();
+    conectarObjetos();
 
     FormCreate(args);
 }

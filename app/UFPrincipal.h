@@ -14,6 +14,7 @@
 //   UFPrincipalEstructura.cpp  the " Table Information " tab: a table's fields, indexes,
 //                            triggers and row count; the New Table dialog and table SQL
 //   UFPrincipalDatos.cpp     the " Table Data " tab: the editable grid over a table's rows
+//   UFPrincipalObjetos.cpp   indexes, triggers and views: their dialogs, drop and show
 #pragma once
 
 #include "common/Configuracion.h"
@@ -136,6 +137,14 @@ public:
     void CargarTriggers(const QString &tabla);
     void BNuevaTablaClick();
     void ShowCreateTableSQL1Click();
+
+    // ---- Indexes, triggers and views ---------------------------------------------
+    void BNuevoIndiceClick();
+    void AddIndex1Click() { BNuevoIndiceClick(); }
+    void BBorrarIndiceClick();
+    void DropIndex1Click() { BBorrarIndiceClick(); }
+    // Asks, then drops the index; true only when the DROP ran without error.
+    bool BorrarIndice(const QString &nombre);
 
     // ---- Table Data tab ---------------------------------------------------------
     // The rows of the table shown on the tab; its row limit is the "MaxRecords" setting.
@@ -302,6 +311,7 @@ private:
     void construirBarraEstado();
     void conectarPanelSQL();
     void conectarEstructura();
+    void conectarObjetos();
     void conectar(const QString &path, bool debeExistir, const QString &prefijo);
     void conectarPestanaDatos();
     void ponerEstadoDatos(int panel, const QString &text);

@@ -242,3 +242,10 @@ bool EsTipoNumerico(const QString &tipo) {
     return t.contains(QLatin1String("int")) || t.contains(QLatin1String("numeric")) ||
            t.contains(QLatin1String("float")) || t.contains(QLatin1String("real"));
 }
+
+QString Recortar(const QString &texto) {
+    int a = 0, b = texto.size();
+    while (a < b && texto.at(a).unicode() <= 32) ++a;
+    while (b > a && texto.at(b - 1).unicode() <= 32) --b;
+    return texto.mid(a, b - a);
+}

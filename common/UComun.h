@@ -21,6 +21,9 @@ void SepararLista(const QString &texto, const QString &separador, QStringList *l
 QString QuitarUltimaComa(const QString &texto);
 // True when the lower-cased type contains "int", "numeric", "float" or "real".
 bool EsTipoNumerico(const QString &tipo);
+// The text without its leading and trailing blanks and control characters (every
+// character of code 32 or less), the way names typed into the dialogs are taken.
+QString Recortar(const QString &texto);
 
 // ---- Files ------------------------------------------------------------------------
 

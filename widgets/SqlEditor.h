@@ -18,6 +18,9 @@ public:
     // The editor's lines, without their line breaks; an empty editor has no lines, a
     // text ending in a line break has an empty last line.
     QStringList lineas() const;
+    // The lines joined with CR LF, no line break after the last one: the text as the
+    // trigger and view statements take it.
+    QString textoCRLF() const { return lineas().join(QLatin1String("\r\n")); }
     // Replaces the text and forgets the undo history.
     void reemplazarTodo(const QString &text);
     void vaciarDeshacer();

@@ -1,0 +1,68 @@
+// Statements for indexes, triggers and views (see ObjetosSQL.h).
+#include "common/ObjetosSQL.h"
+
+#include "common/SqlTexto.h"
+#include "common/UComun.h"
+
+namespace {
+
+const QLatin1String kUpdateOf("UPDATE OF");
+
+QString drop(const char *clase, const QString &nombre) {
+    return QLatin1String("DROP ") + QLatin1String(clase) + QLatin1Char(' ') + NombreEntreCorchetes(nombre) +
+           QLatin1Char(' ');
+}
+
+} // namespace
+
+QString ArmarCreateIndex(const QString &tabla, const QString &nombre, bool unico, const QStringList &columnas,
+                         const QString &conflicto) {
+    QString sql = QStringLiteral("CREATE ");
+    if (unico)
+        sql += QLatin1String("UNIQUE ");
+    sql += QLatin1String("INDEX ") + NombreColumnaSQL(nombre) + QLatin1String(" ON ") + NombreColumnaSQL(tabla) +
+           QLatin1String(" (");
+    QStringList partes;
+    for (const QString &c : columnas)
+        partes << NombreColumnaSQL(c) + QLatin1String(" ASC");
+    sql += partes.join(QLatin1String(", ")) + QLatin1String(") ");
+    // ") " and " ON CONFLICT " meet with two blanks: the statement has always read so.
+    if (!conflicto.isEmpty())
+        sql += QLatin1String(" ON CONFLICT ") + conflicto;
+    return sql;
+}
+
+QString ArmarCreateTrigger(const QString &tabla, const QString &nombre, const QStringList &columnas, bool temporal,
+                           const QString &cuerpo, const QString &evento, const QString &momento) {
+    QString sql = QStringLiteral("CREATE ");
+    if (temporal)
+        sql += QLatin1String("TEMPORARY ");
+    sql += QLatin1String("TRIGGER ") + NombreColumnaSQL(nombre) + QLatin1Char(' ') + momento + QLatin1Char(' ') +
+           evento + QLatin1Char(' ');
+    if (evento == kUpdateOf) {
+        QString lista;
+        for (const QString &c : columnas)
+            lista += NombreColumnaSQL(c) + QLatin1Char(',');
+        // With no column the text ends in "UPDATE OF " and keeps a single blank.
+        sql = Recortar(sql + QuitarUltimaComa(lista)) + QLatin1Char(' ');
+    }
+    sql += QLatin1String("ON ") + NombreColumnaSQL(tabla) + QLatin1Char(' ');
+    sql += QLatin1Char('\r');
+    return sql + cuerpo;
+}
+
+QString ArmarCreateView(const QString &nombre, const QString &sentencia, bool temporal) {
+    QString sql = QStringLiteral("CREATE ");
+    if (temporal)
+        sql += QLatin1String("TEMPORARY ");
+    return sql + QLatin1String("VIEW ") + NombreColumnaSQL(nombre) + QLatin1String(" AS ") + QLatin1Char('\r') +
+           sentencia;
+}
+
+QString ArmarDropIndex(const QString &nombre) { return drop("INDEX", nombre); }
+QString ArmarDropTrigger(const QString &nombre) { return drop("TRIGGER", nombre); }
+QString ArmarDropView(const QString &nombre) { return drop("VIEW", nombre); }
+
+QString ArmarSelectView(const QString &nombre) {
+    return QStringLiteral("SELECT * FROM ") + NombreColumnaSQL(nombre) + QLatin1Char(' ');
+}
