@@ -4,6 +4,7 @@
 #include "app/UFPrincipal.h"
 
 #include "common/UComun.h"
+#include "widgets/ClicDerecho.h"
 #include "widgets/Comandos.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/DataGrid.h"
@@ -338,7 +339,9 @@ QWidget *TFPrincipal::construirPanelTablas() {
     PopUpMenuTablas->addSeparator();
     item(PopUpMenuTablas, QStringLiteral("Refresh Table List"), "RefreshTableList1", [this] { RefrescarTablas(); });
     item(PopUpMenuTablas, QStringLiteral("Show Create Table SQL"), "ShowCreateTableSQL1", [] {});
+    ConservarSeleccionAlClicDerecho(LBTablas);
     connect(LBTablas, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        LBTablasContextPopup(pos);
         PopUpMenuTablasPopup();
         PopUpMenuTablas->exec(LBTablas->viewport()->mapToGlobal(pos));
     });
@@ -349,7 +352,9 @@ QWidget *TFPrincipal::construirPanelTablas() {
     PopupMenuViews->addSeparator();
     item(PopupMenuViews, QStringLiteral("Show View SQL"), "ShowViewSQL1", [] {});
     item(PopupMenuViews, QStringLiteral("Refresh Views List"), "RefreshViewsList1", [this] { RefrescarViews(); });
+    ConservarSeleccionAlClicDerecho(LBViews);
     connect(LBViews, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        LBViewsContextPopup(pos);
         PopupMenuViewsPopup();
         PopupMenuViews->exec(LBViews->viewport()->mapToGlobal(pos));
     });

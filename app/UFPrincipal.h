@@ -106,6 +106,10 @@ public:
     void OcultarBotonesPragma();
     void PopUpMenuTablasPopup();
     void PopupMenuViewsPopup();
+    // A right-click at `pos` (viewport coordinates) before the pop-up menu opens: on an
+    // item it first does what a click on it does; on empty space it changes nothing.
+    void LBTablasContextPopup(const QPoint &pos);
+    void LBViewsContextPopup(const QPoint &pos);
 
     // ---- SQL workspace -----------------------------------------------------------
     void BEjecutarSQLClick();

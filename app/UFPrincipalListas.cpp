@@ -3,11 +3,13 @@
 #include "app/UFPrincipal.h"
 
 #include "data/AppError.h"
+#include "widgets/Comandos.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 void TFPrincipal::RefrescarTablas() {
@@ -61,6 +63,30 @@ void TFPrincipal::PopUpMenuTablasPopup() {
     const bool sel = !LBTablas->selectedItems().isEmpty();
     for (const char *name : {"Vaciartabla1", "Borrartabla1", "RenameTable1", "DuplicateTable1", "ShowCreateTableSQL1"})
         habilitar(PopUpMenuTablas, name, sel);
+}
+
+void TFPrincipal::LBTablasContextPopup(const QPoint &pos) {
+    QListWidgetItem *item = LBTablas->itemAt(pos);
+    if (!item)
+        return;
+    // Already the loaded table: loading it again would only throw away an edit in the
+    // data grid.
+    if (item->isSelected() && item->text() == TablaActual)
+        return;
+    {
+        // Selected without the keyboard path's own load; the click below loads it once.
+        QSignalBlocker quieto(LBTablas);
+        LBTablas->setCurrentItem(item);
+        item->setSelected(true);
+    }
+    ejecutarComando([this] { LBTablasClick(); });
+}
+
+void TFPrincipal::LBViewsContextPopup(const QPoint &pos) {
+    if (QListWidgetItem *item = LBViews->itemAt(pos)) {
+        LBViews->setCurrentItem(item);
+        item->setSelected(true);
+    }
 }
 
 void TFPrincipal::PopupMenuViewsPopup() {

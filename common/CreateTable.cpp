@@ -6,6 +6,7 @@
 // for byte) and safe for any column name or default a database may hold.
 #include "common/SqlTexto.h"
 #include "common/UComun.h"
+#include "data/SqliteConnection.h"
 
 #include <QRandomGenerator>
 
@@ -157,6 +158,73 @@ QString ValorDefaultSQL(const QString &valor) {
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
+namespace {
+bool esHexAscii(QChar c) {
+    const ushort u = c.unicode();
+    return esDigitoAscii(c) || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+// Advances `i` over the digits at `i` of `t` and returns how many there were.
+int saltarDigitos(const QString &t, int &i, bool (*esDigito)(QChar) = esDigitoAscii) {
+    const int desde = i;
+    while (i < t.size() && esDigito(t.at(i)))
+        ++i;
+    return i - desde;
+}
+
+// A numeric literal as SQLite reports one: optional sign, then a hexadecimal integer or
+// decimal digits with an optional fraction and exponent.
+bool esNumeroLiteral(const QString &t) {
+    int i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
+        ++i;
+    if (t.mid(i, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
+        i += 2;
+        return saltarDigitos(t, i, esHexAscii) > 0 && i == t.size();
+    }
+    int digitos = saltarDigitos(t, i);
+    if (i < t.size() && t.at(i) == QLatin1Char('.')) {
+        ++i;
+        digitos += saltarDigitos(t, i);
+    }
+    if (digitos == 0)
+        return false;
+    if (i < t.size() && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E'))) {
+        ++i;
+        if (i < t.size() && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
+            ++i;
+        if (saltarDigitos(t, i) == 0)
+            return false;
+    }
+    return i == t.size();
+}
+
+// X'…' with an even number of hexadecimal digits.
+bool esBlobLiteral(const QString &t) {
+    if (t.size() < 3 || (t.at(0) != QLatin1Char('x') && t.at(0) != QLatin1Char('X')) ||
+        !EsLiteralCadena(t.mid(1)))
+        return false;
+    int i = 2;
+    return saltarDigitos(t, i, esHexAscii) % 2 == 0 && i == t.size() - 1;
+}
+} // namespace
+
+QString DefaultCargadoSQL(const QString &dflt) {
+    static const char *const palabras[] = {"NULL", "TRUE", "FALSE", "CURRENT_TIME", "CURRENT_DATE", "CURRENT_TIMESTAMP"};
+    if (dflt.isEmpty() || EsLiteralCadena(dflt) || esNumeroLiteral(dflt) || esBlobLiteral(dflt))
+        return dflt;
+    for (const char *p : palabras)
+        if (dflt.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
+            return dflt;
+    if (EsEntreComillas(dflt, QLatin1Char('"'))) {
+        // SQLite reads a double-quoted word in a default as a string; keep that meaning.
+        QString s = dflt.mid(1, dflt.size() - 2);
+        s.replace(QLatin1String("\"\""), QLatin1String("\""));
+        return comillasSimples(s);
+    }
+    return QLatin1Char('(') + dflt + QLatin1Char(')');
+}
+
 // ---- CREATE TABLE -----------------------------------------------------------------
 
 QString ArmarCreateTable(const QString &tabla, bool temporal, const ListaCampos &campos) {
@@ -175,13 +243,19 @@ QString ArmarCreateTable(const QString &tabla, bool temporal, const ListaCampos 
         const QString nombre = NombreColumnaSQL(f.caption);
         const bool permiteNull = f.cell(CeldaNull).toLower() != QLatin1String("no");
         const QString valorDefault = f.cell(CeldaDefault);
+        const bool intacto = f.defaultIntacto();
 
         sql += QLatin1Char('\r') + nombre + QLatin1Char(' ');
         sql += f.cell(CeldaTipo) + QLatin1Char(' ');
-        // A NOT NULL column always gets a default, even an empty one, so that adding it to
-        // a table that already has rows fills them with the empty text.
-        if (!permiteNull || !valorDefault.isEmpty())
+        // A default loaded from the table goes back as it was (none stays none). A typed
+        // one is a value; a NOT NULL column always gets one, even an empty one, so that
+        // adding it to a table that already has rows fills them with the empty text.
+        if (intacto) {
+            if (!valorDefault.isEmpty())
+                sql += QLatin1String("DEFAULT ") + DefaultCargadoSQL(valorDefault) + QLatin1Char(' ');
+        } else if (!permiteNull || !valorDefault.isEmpty()) {
             sql += QLatin1String("DEFAULT ") + ValorDefaultSQL(valorDefault) + QLatin1Char(' ');
+        }
         if (!permiteNull)
             sql += QLatin1String("NOT NULL ");
         if (marcada(f, CeldaPrimaryKey)) {

@@ -111,19 +111,6 @@ bool EsCampoAutoincrement(SqliteConnection &conn, const QString &tabla, const QS
     return autoincrementSegunSqlite(conn, tabla, campo);
 }
 
-QString DefaultDeColumna(const QString &dfltValue) {
-    if (dfltValue.isEmpty() || EsLiteralCadena(dfltValue) || dfltValue == QLatin1String("CURRENT_TIME") ||
-        dfltValue == QLatin1String("CURRENT_DATE") || dfltValue == QLatin1String("CURRENT_TIMESTAMP"))
-        return dfltValue;
-    if (EsEntreComillas(dfltValue, QLatin1Char('"'))) {
-        // SQLite reads a double-quoted word in a default as a string; keep that meaning.
-        QString s = dfltValue.mid(1, dfltValue.size() - 2);
-        s.replace(QLatin1String("\"\""), QLatin1String("\""));
-        return comillasSimples(s);
-    }
-    return QLatin1Char('(') + dfltValue + QLatin1Char(')');
-}
-
 ListaCampos CargarCampos(SqliteConnection &conn, const QString &tabla, const QVector<TIndice> &indices) {
     const QVector<ColumnInfo> columnas = conn.tableInfo(tabla);
     bool conAutoincrement = false;
@@ -137,12 +124,14 @@ ListaCampos CargarCampos(SqliteConnection &conn, const QString &tabla, const QVe
         TCampo campo;
         campo.Nombre = c.name;
         campo.Tipo = c.type;
-        campo.Default = DefaultDeColumna(c.dfltValue);
+        campo.Default = c.dfltValue;
         campo.Null = c.notnull == 0;
         campo.PrimaryKey = c.pk != 0;
         campo.AutoIncrement = conAutoincrement && c.pk != 0 && EsCampoAutoincrement(conn, tabla, c.name);
         campo.Unique = EsCampoUnique(indices, c.name);
-        campos.append(campo.fila());
+        FilaCampo fila = campo.fila();
+        fila.cargarDefault(c.dfltValue);
+        campos.append(fila);
     }
     return campos;
 }

@@ -32,7 +32,8 @@ qint64 ContarRegistros(SqliteQuery &q, const QString &tabla);
 QVector<FilaCampo> CargarIndices(SqliteQuery &q, const QString &tabla, QVector<TIndice> &indices);
 
 // The table's field list (PRAGMA table_info) with the Unique and Autoincrement flags;
-// `indices` must hold the same table's indexes.
+// `indices` must hold the same table's indexes. The Default cell holds the pragma's
+// text exactly; each row also carries it as its loaded default (see FilaCampo).
 ListaCampos CargarCampos(SqliteConnection &conn, const QString &tabla, const QVector<TIndice> &indices);
 
 // The table's triggers as list rows: caption = trigger name, one cell = its CREATE text.
@@ -48,8 +49,3 @@ bool TablaConAutoincrement(SqliteConnection &conn, const QString &tabla);
 // True only for the table's INTEGER PRIMARY KEY column when it was declared AUTOINCREMENT.
 bool EsCampoAutoincrement(SqliteConnection &conn, const QString &tabla, const QString &campo);
 
-// The Default cell for a column's default as PRAGMA table_info reports it, written so
-// that the CREATE TABLE builder gives back the same default: string literals and the
-// CURRENT_ keywords stay as reported, anything else (numbers, NULL, expressions) is put
-// in parentheses, a double-quoted word becomes the string literal SQLite takes it for.
-QString DefaultDeColumna(const QString &dfltValue);

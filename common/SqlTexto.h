@@ -33,3 +33,9 @@ bool EsExpresionEntreParentesis(const QString &texto);
 // case), a complete string literal or a parenthesised expression as they stand;
 // anything else as a string literal with its single quotes doubled.
 QString ValorDefaultSQL(const QString &valor);
+
+// The DEFAULT value that gives back a default as PRAGMA table_info reported it: literals
+// (strings, numbers, blobs, NULL, TRUE, FALSE) and the CURRENT_ keywords as they stand,
+// a double-quoted word as the string literal SQLite takes it for, anything else (an
+// expression, reported without its parentheses) in parentheses. Empty for none.
+QString DefaultCargadoSQL(const QString &dfltValue);

@@ -11,11 +11,29 @@
 #include <QStringList>
 #include <QVector>
 
+#include <utility>
+
 struct FilaCampo {
+    FilaCampo() = default;
+    FilaCampo(QString c, QStringList cs) : caption(std::move(c)), cells(std::move(cs)) {}
+
     QString caption;   // column name
     QStringList cells; // Type, Default, Null, Primary Key, Autoincrement, Unique
+    // Only on rows loaded from a table (cargarDefault): the column's default exactly as
+    // the database reported it (empty for none). The Default cell shows this text; while
+    // the cell still holds it, a rebuild writes the default back as it was (a number
+    // stays a number, NULL stays NULL, an expression stays an expression), instead of
+    // reading the cell as a value the user typed.
+    bool conDefaultCargado = false;
+    QString defaultCargado;
 
     QString cell(int i) const { return cells.value(i); }
+    void cargarDefault(const QString &dflt) {
+        conDefaultCargado = true;
+        defaultCargado = dflt;
+    }
+    // True when the Default cell still holds the default loaded from the database.
+    bool defaultIntacto() const { return conDefaultCargado && defaultCargado == cell(1); }
 };
 
 using ListaCampos = QVector<FilaCampo>;

@@ -180,7 +180,13 @@ void TFNuevoCampo::BAceptarClick() {
             if (ListaPrincipal)
                 ListaPrincipal->agregarFila(fila);
         } else if (IndiceCampo >= 0 && ListaPrincipal) {
-            ListaPrincipal->reemplazarFila(IndiceCampo, fila);
+            // The row keeps the default it was loaded with, so a default left as it was
+            // is written back as it was.
+            FilaCampo editada = fila;
+            const FilaCampo original = ListaPrincipal->fila(IndiceCampo);
+            if (original.conDefaultCargado)
+                editada.cargarDefault(original.defaultCargado);
+            ListaPrincipal->reemplazarFila(IndiceCampo, editada);
         }
     }
     Aceptado = true;

@@ -5,8 +5,10 @@
 #include <QPalette>
 
 namespace {
-// Item data role holding how many cells the row was given.
+// Item data roles: how many cells the row was given, and the default loaded from the
+// database (absent for rows that were not loaded from a table).
 constexpr int kRolCeldas = Qt::UserRole + 1;
+constexpr int kRolDefaultCargado = Qt::UserRole + 2;
 } // namespace
 
 ReportList::ReportList(QWidget *parent) : QTreeWidget(parent) {
@@ -45,6 +47,7 @@ void ReportList::escribir(QTreeWidgetItem *item, const FilaCampo &f) {
     for (int i = 0; i < f.cells.size() && i + 1 < columnCount(); ++i)
         item->setText(i + 1, f.cells.at(i));
     item->setData(0, kRolCeldas, int(f.cells.size()));
+    item->setData(0, kRolDefaultCargado, f.conDefaultCargado ? QVariant(f.defaultCargado) : QVariant());
 }
 
 FilaCampo ReportList::fila(int i) const {
@@ -54,6 +57,9 @@ FilaCampo ReportList::fila(int i) const {
     f.caption = item->text(0);
     const int n = item->data(0, kRolCeldas).toInt();
     for (int c = 0; c < n; ++c) f.cells << item->text(c + 1);
+    const QVariant cargado = item->data(0, kRolDefaultCargado);
+    if (cargado.isValid())
+        f.cargarDefault(cargado.toString());
     return f;
 }
 

@@ -133,6 +133,41 @@ TEST(ArmarCreateTable, ColumnRules) {
     }
 }
 
+// A row loaded from a table carries its default as the database reported it: while the
+// Default cell still shows that text, the default goes back as it was; once the user
+// typed another value, the typed value is written by the ordinary rule.
+TEST(ArmarCreateTable, LoadedDefaultsGoBackAsTheyWere) {
+    struct Caso {
+        const char *cargado;
+        const char *escrito; // the DEFAULT clause's value; empty for no clause
+    };
+    const Caso casos[] = {
+        {"5", "5"},         {"-1", "-1"},         {"+3", "+3"},      {"0.5", "0.5"},        {"1e10", "1e10"},
+        {".5", ".5"},       {"0x1F", "0x1F"},     {"NULL", "NULL"},  {"null", "null"},      {"TRUE", "TRUE"},
+        {"'abc'", "'abc'"}, {"'it''s'", "'it''s'"}, {"x'00ff'", "x'00ff'"}, {"CURRENT_DATE", "CURRENT_DATE"},
+        {"current_time", "current_time"},    {"\"dq\"", "'dq'"},     {"upper('x')", "(upper('x'))"},
+        {"1+1", "(1+1)"},   {"5 -- x", "(5 -- x)"}, {"1e", "(1e)"},    {"x'0'", "(x'0')"},   {"", ""},
+    };
+    for (const Caso &c : casos) {
+        FilaCampo f = fila("a", {"INT", c.cargado, "Yes", "No", "No", "No"});
+        f.cargarDefault(QString::fromUtf8(c.cargado));
+        const QString clausula = *c.escrito ? QStringLiteral(" DEFAULT ") + QString::fromUtf8(c.escrito) : QString();
+        EXPECT_EQ(ArmarCreateTable(QStringLiteral("t"), false, {f}),
+                  QStringLiteral("CREATE TABLE [t] (\ra INT") + clausula + QStringLiteral("\r) "))
+            << c.cargado;
+    }
+
+    // NOT NULL without a default stays without one; a typed value is a value.
+    FilaCampo sin = fila("a", {"TEXT", "", "No", "No", "No", "No"});
+    sin.cargarDefault(QString());
+    FilaCampo tecleado = fila("b", {"INT", "7", "Yes", "No", "No", "No"});
+    tecleado.cargarDefault(QStringLiteral("5"));
+    FilaCampo vaciado = fila("c", {"INT", "", "No", "No", "No", "No"});
+    vaciado.cargarDefault(QStringLiteral("5"));
+    EXPECT_EQ(ArmarCreateTable(QStringLiteral("t"), false, {sin, tecleado, vaciado}),
+              QStringLiteral("CREATE TABLE [t] (\ra TEXT NOT NULL,\rb INT DEFAULT '7',\rc INT DEFAULT '' NOT NULL\r) "));
+}
+
 TEST(ArmarCreateTable, EmptyListAndTableNames) {
     EXPECT_EQ(ArmarCreateTable(QStringLiteral("t"), false, {}), QStringLiteral("CREATE TABLE [t] (\r) "));
     EXPECT_EQ(ArmarCreateTable(QStringLiteral("x"), true, {}), QStringLiteral("CREATE TEMPORARY TABLE [x] (\r) "));

@@ -128,11 +128,17 @@ TEST_F(Estructura, FieldCellsFromTableInfo) {
            " a INT, b TEXT, PRIMARY KEY(a, b))"});
     const QStringList esperado = {
         "id|INTEGER||No|No|No|No",        "s|TEXT|'abc'|Yes|No|No|No",     "d|DATE|CURRENT_DATE|Yes|No|No|No",
-        "n|INT|(5)|Yes|No|No|No",         "z||(NULL)|Yes|No|No|No",        "e|TEXT|(upper('x'))|Yes|No|No|No",
-        "q||'dq'|Yes|No|No|No",           "l||(current_time)|Yes|No|No|No", "a|INT||Yes|Yes|No|No",
+        "n|INT|5|Yes|No|No|No",           "z||NULL|Yes|No|No|No",          "e|TEXT|upper('x')|Yes|No|No|No",
+        "q||\"dq\"|Yes|No|No|No",         "l||current_time|Yes|No|No|No",  "a|INT||Yes|Yes|No|No",
         "b|TEXT||Yes|Yes|No|No",
     };
-    EXPECT_EQ(textos(campos(QStringLiteral("t"))), esperado);
+    const ListaCampos leidos = campos(QStringLiteral("t"));
+    EXPECT_EQ(textos(leidos), esperado);
+    // Every loaded row carries its default as reported, also the empty one.
+    for (const FilaCampo &f : leidos) {
+        EXPECT_TRUE(f.conDefaultCargado) << f.caption.toStdString();
+        EXPECT_EQ(f.defaultCargado, f.cell(CeldaDefault));
+    }
 }
 
 TEST_F(Estructura, TriggersOfTheTableOnly) {
@@ -151,9 +157,9 @@ TEST_F(Estructura, StatementsRunThroughTheHelperQuery) {
     EXPECT_THROW(EjecutarSentencia(q, QStringLiteral("INSERT INTO nada VALUES(1)")), AppError);
 }
 
-// Load, rebuild under another name, compare what SQLite reports for both tables. The one
-// intended difference: a NOT NULL column without a default is rebuilt with an empty
-// default, so that existing rows can be copied into it.
+// Load, rebuild under another name, compare what SQLite reports for both tables: the
+// same columns and the same default texts (a double-quoted default comes back as the
+// string literal SQLite read it as).
 TEST_F(Estructura, LoadedTablesRebuildToTheSameColumns) {
     abrir({"CREATE TABLE clientes(id INTEGER PRIMARY KEY AUTOINCREMENT, nombre VARCHAR(50) NOT NULL UNIQUE,"
            " alta TEXT DEFAULT CURRENT_DATE, estado INTEGER NOT NULL DEFAULT 1, saldo NUMERIC(10,2) DEFAULT 0.0,"
@@ -181,22 +187,15 @@ TEST_F(Estructura, LoadedTablesRebuildToTheSameColumns) {
                                    comillasSimples(t) + QLatin1Char(')'));
         };
         QStringList esperado = info(tabla);
-        for (QString &f : esperado) {
-            QStringList c = f.split(QLatin1Char('|'));
-            if (c.at(2) == QLatin1String("1") && c.at(3) == QLatin1String("<null>"))
-                c[3] = QStringLiteral("''");
-            if (c.at(3) == QLatin1String("\"dq\"")) // SQLite's own reading of a double-quoted default
-                c[3] = QStringLiteral("'dq'");
-            f = c.join(QLatin1Char('|'));
-        }
+        for (QString &f : esperado) // SQLite's own reading of a double-quoted default
+            f.replace(QLatin1String("|\"dq\"|"), QLatin1String("|'dq'|"));
         EXPECT_EQ(info(copia), esperado);
 
         // The rebuilt table loads back into the same field list (flags included).
-        ListaCampos vuelta = campos(copia);
         ListaCampos esperadoCampos = original;
         for (FilaCampo &f : esperadoCampos)
-            if (f.cell(CeldaNull) == QLatin1String("No") && f.cell(CeldaDefault).isEmpty())
-                f.cells[CeldaDefault] = QStringLiteral("''");
-        EXPECT_EQ(textos(vuelta), textos(esperadoCampos));
+            if (f.cells[CeldaDefault] == QLatin1String("\"dq\""))
+                f.cells[CeldaDefault] = QStringLiteral("'dq'");
+        EXPECT_EQ(textos(campos(copia)), textos(esperadoCampos));
     }
 }
