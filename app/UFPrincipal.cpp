@@ -174,6 +174,7 @@ TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : QMainWindow
     conectarPanelSQL();
     conectarEstructura();
     conectarObjetos();
+    conectarTablas();
 
     FormCreate(args);
 }

@@ -52,6 +52,7 @@ class PanelSplitter;
 class QueryModel;
 class ReportList;
 class SqlEditor;
+enum class CambioCampos;
 
 class TFPrincipal : public QMainWindow {
     Q_OBJECT
@@ -149,6 +150,25 @@ public:
     void DropIndex1Click() { BBorrarIndiceClick(); }
     // Asks, then drops the index; true only when the DROP ran without error.
     bool BorrarIndice(const QString &nombre);
+
+    // ---- Field changes by table rebuild, whole-table operations -----------------
+    // The Fields tab's three commands; each rebuilds the table and reloads its views.
+    void BNuevoCampoClick();
+    void BEditarCampoClick();
+    void BBorrarCampoClick();
+    // Each returns true when the rebuild was committed.
+    bool AgregarCampo(const QString &tabla);
+    bool EditarCampo(const QString &tabla, int fila);
+    bool BorrarCampo(const QString &campo, const QString &tabla);
+    // The tables list's pop-up commands, on the highlighted table.
+    void Vaciartabla1Click();
+    void Borrartabla1Click();
+    void RenameTable1Click();
+    void DuplicateTable1Click();
+    void VaciarTabla(const QString &tabla);
+    void BorrarTabla(const QString &tabla);
+    void RenombrarTabla(const QString &tabla, const QString &nuevo);
+    void DuplicarTabla(const QString &tabla, const QString &nuevo);
 
     // ---- Table Data tab ---------------------------------------------------------
     // The rows of the table shown on the tab; its row limit is the "MaxRecords" setting.
@@ -316,6 +336,14 @@ private:
     void conectarPanelSQL();
     void conectarEstructura();
     void conectarObjetos();
+    void conectarTablas();
+    // The rebuild of a field change: the question about what the field list cannot
+    // express, the run, and the messages. `original` is the Fields list before the change
+    // and `fila` its selected row, put back when the user declines.
+    bool reconstruir(CambioCampos cambio, const QString &tabla, const ListaCampos &original, int fila);
+    // Makes the highlighted table the current one; false when none is highlighted.
+    bool tablaResaltada();
+    void recargarTabla(const QString &tabla);
     void conectar(const QString &path, bool debeExistir, const QString &prefijo);
     void conectarPestanaDatos();
     void ponerEstadoDatos(int panel, const QString &text);
