@@ -54,11 +54,17 @@ void TFPrincipal::Borrartabla1Click() {
     RefrescarTablas();
 }
 
+namespace {
+// The new name asked in an input box, trimmed; empty when cancelled or blank.
+QString nombreNuevo(const char *caption) {
+    return NombreIngresado(prompts().entrada(QString::fromLatin1(caption), QStringLiteral("New Name"), QString()));
+}
+} // namespace
+
 void TFPrincipal::RenameTable1Click() {
     if (LBTablas->count() == 0 || !tablaResaltada())
         return;
-    const QString nuevo =
-        NombreIngresado(prompts().entrada(QStringLiteral("Rename table"), QStringLiteral("New Name"), QString()));
+    const QString nuevo = nombreNuevo("Rename table");
     if (nuevo.isEmpty())
         return;
     RenombrarTabla(TablaActual, nuevo);
@@ -68,8 +74,7 @@ void TFPrincipal::RenameTable1Click() {
 void TFPrincipal::DuplicateTable1Click() {
     if (LBTablas->count() == 0 || !tablaResaltada())
         return;
-    const QString nuevo =
-        NombreIngresado(prompts().entrada(QStringLiteral("New table"), QStringLiteral("New Name"), QString()));
+    const QString nuevo = nombreNuevo("New table");
     if (nuevo.isEmpty())
         return;
     DuplicarTabla(TablaActual, nuevo);

@@ -48,6 +48,17 @@ int cierre(const QVector<TokenSQL> &t, int abre) {
     return t.size();
 }
 
+// Follows the nesting: true (and `nivel` updated) when the token is a parenthesis.
+bool parentesis(const TokenSQL &k, int &nivel) {
+    if (k.esSimbolo('('))
+        ++nivel;
+    else if (k.esSimbolo(')'))
+        --nivel;
+    else
+        return false;
+    return true;
+}
+
 bool esPalabraClave(const QString &palabra) {
     const QByteArray utf8 = palabra.toUtf8();
     return sqlite3_keyword_check(utf8.constData(), utf8.size()) != 0;
@@ -135,14 +146,8 @@ QStringList PartesNoExpresables(const QString &createTable) {
     int nivel = 0;
     for (int i = abre; i < fin; ++i) {
         const TokenSQL &k = t.at(i);
-        if (k.esSimbolo('(')) {
-            ++nivel;
+        if (parentesis(k, nivel))
             continue;
-        }
-        if (k.esSimbolo(')')) {
-            --nivel;
-            continue;
-        }
         if (nivel != 1 || k.tipo != TokenSQL::Palabra)
             continue;
         const TokenSQL *sig = i + 1 < t.size() ? &t.at(i + 1) : nullptr;
@@ -160,14 +165,9 @@ QStringList PartesNoExpresables(const QString &createTable) {
             // A table constraint; one column is a field flag, several are not.
             const int hasta = cierre(t, i + 1);
             int n = 0;
-            for (int j = i + 1; j < hasta; ++j) {
-                if (t.at(j).esSimbolo('('))
-                    ++n;
-                else if (t.at(j).esSimbolo(')'))
-                    --n;
-                else if (n == 1 && t.at(j).esSimbolo(','))
+            for (int j = i + 1; j < hasta; ++j)
+                if (!parentesis(t.at(j), n) && n == 1 && t.at(j).esSimbolo(','))
                     hay[UniqueVarias] = true;
-            }
         }
     }
     for (int i = fin + 1; i < t.size(); ++i) {
@@ -211,14 +211,8 @@ QString ReescribirIndice(const QString &createIndex, const PlanReconstruccion &p
     int nivel = 0;
     for (int j = lista; j < t.size(); ++j) {
         const TokenSQL &k = t.at(j);
-        if (k.esSimbolo('(')) {
-            ++nivel;
+        if (parentesis(k, nivel))
             continue;
-        }
-        if (k.esSimbolo(')')) {
-            --nivel;
-            continue;
-        }
         if (!k.esNombre())
             continue;
         const TokenSQL *ant = j > 0 ? &t.at(j - 1) : nullptr;
