@@ -126,8 +126,9 @@ QStringList SentenciasReconstruccion(const PlanReconstruccion &p) {
 // ---- What the field list cannot express -------------------------------------------
 
 QStringList PartesNoExpresables(const QString &createTable) {
-    enum Parte { Check, Foranea, Collate, UniqueVarias, Conflicto, Generada, SinRowid, Estricta, Cuantas };
+    enum Parte { Virtual, Check, Foranea, Collate, UniqueVarias, Conflicto, Generada, SinRowid, Estricta, Cuantas };
     static const char *const descripcion[Cuantas] = {
+        "the virtual table itself (CREATE VIRTUAL TABLE … USING …): it would become a plain table",
         "CHECK constraints",
         "foreign keys (FOREIGN KEY / REFERENCES)",
         "COLLATE clauses",
@@ -139,6 +140,7 @@ QStringList PartesNoExpresables(const QString &createTable) {
     };
     bool hay[Cuantas] = {};
     const QVector<TokenSQL> t = TokensSignificativos(createTable);
+    hay[Virtual] = t.size() > 1 && t.at(1).es("VIRTUAL");
     int abre = 0;
     while (abre < t.size() && !t.at(abre).esSimbolo('('))
         ++abre;
@@ -179,7 +181,7 @@ QStringList PartesNoExpresables(const QString &createTable) {
     QStringList out;
     for (int p = 0; p < Cuantas; ++p)
         if (hay[p])
-            out << QString::fromLatin1(descripcion[p]);
+            out << QString::fromUtf8(descripcion[p]);
     return out;
 }
 

@@ -52,9 +52,10 @@ PlanReconstruccion ArmarPlanReconstruccion(CambioCampos cambio, const QString &t
 // temporary table, copy into it, drop the table, create it, copy back, drop the copy.
 QStringList SentenciasReconstruccion(const PlanReconstruccion &plan);
 
-// What a table's stored CREATE text holds that a field list cannot express (CHECK,
-// foreign keys, COLLATE, multi-column UNIQUE, conflict clauses, generated columns,
-// WITHOUT ROWID, STRICT), one description each, in that order; empty when nothing.
+// What a table's stored CREATE text holds that a field list cannot express (being a
+// virtual table, CHECK, foreign keys, COLLATE, multi-column UNIQUE, conflict clauses,
+// generated columns, WITHOUT ROWID, STRICT), one description each, in that order;
+// empty when nothing.
 QStringList PartesNoExpresables(const QString &createTable);
 // The question asked before a rebuild that would lose those parts.
 QString PreguntaPartesPerdidas(const QString &tabla, const QStringList &partes);

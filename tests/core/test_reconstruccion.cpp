@@ -356,6 +356,8 @@ TEST(PartesNoExpresables, WhatAFieldListCannotHold) {
         {"CREATE TABLE t(a, b AS (a * 2) STORED)", {"generated columns"}},
         {"CREATE TABLE t(a TEXT PRIMARY KEY) WITHOUT ROWID", {"WITHOUT ROWID"}},
         {"CREATE TABLE t(a INTEGER) STRICT", {"STRICT"}},
+        {"CREATE VIRTUAL TABLE t USING fts5(a, b)",
+         {"the virtual table itself (CREATE VIRTUAL TABLE … USING …): it would become a plain table"}},
         {"CREATE TABLE t(a INT CHECK(a>0) REFERENCES p COLLATE BINARY, b) WITHOUT ROWID, STRICT",
          {"CHECK constraints", "foreign keys (FOREIGN KEY / REFERENCES)", "COLLATE clauses", "WITHOUT ROWID", "STRICT"}},
     };
