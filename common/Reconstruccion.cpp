@@ -281,7 +281,7 @@ QStringList columnaDeConsulta(SqliteQuery &q, const QString &sql) {
 // trigger's body is checked without touching a row.
 QString errorAlPreparar(SqliteConnection &conn, const QString &sql) {
     try {
-        sqlite3_finalize(prepararPrimera(conn.handle(), sql));
+        prepararPrimera(conn.handle(), sql); // the holder finalises it
         return QString();
     } catch (const AppError &e) {
         return e.texto();
