@@ -361,6 +361,10 @@ ResultadoReconstruccion EjecutarReconstruccion(SqliteConnection &conn, SqliteQue
     ResultadoReconstruccion r;
     const QString tabla = plan.tabla;
     const QStringList columnasNuevas = nombres(plan.campos);
+    const QStringList pasos = SentenciasReconstruccion(plan);
+    // Shown before the transaction begins, so no lock is held while the user reads it.
+    if (antesDeCrear)
+        antesDeCrear(pasos.first());
 
     // Foreign keys off around the transaction (the pragma does nothing inside one), so
     // dropping the table fires no ON DELETE action in its child tables.
@@ -417,12 +421,8 @@ ResultadoReconstruccion EjecutarReconstruccion(SqliteConnection &conn, SqliteQue
             violacionesAntes = violaciones(q, tablasForaneas);
         }
 
-        const QStringList pasos = SentenciasReconstruccion(plan);
-        for (int i = 0; i < pasos.size(); ++i) {
-            if (i == 0 && antesDeCrear)
-                antesDeCrear(pasos.at(i));
-            EjecutarSentencia(q, pasos.at(i));
-        }
+        for (const QString &paso : pasos)
+            EjecutarSentencia(q, paso);
 
         // A statement that fails here is left out and named; the transaction goes on
         // unless SQLite ended it (a full disk, say), which ends the rebuild too.

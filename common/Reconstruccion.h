@@ -73,7 +73,7 @@ struct ResultadoReconstruccion {
 };
 
 // Runs the rebuild in one transaction through the helper query. `antesDeCrear` is
-// called with the first statement before it runs (the add shows it to the user). Never
+// called with the first statement before anything runs (the add shows it to the user). Never
 // throws for a database error: on any error the transaction is rolled back (only when
 // this rebuild began it) and the result says why.
 ResultadoReconstruccion EjecutarReconstruccion(SqliteConnection &conn, SqliteQuery &q, const PlanReconstruccion &plan,

@@ -147,9 +147,20 @@ TEST_F(Reconstruccion, AddEditDropKeepEveryRow) {
     abrir({"CREATE TABLE t(id INTEGER PRIMARY KEY, nombre TEXT, n INTEGER)",
            "INSERT INTO t VALUES (1, 'ana', 10), (2, 'bob', 20), (3, NULL, NULL)"});
 
-    // A NOT NULL field without a default fills the existing rows with the empty text.
-    ResultadoReconstruccion r = agregar(QStringLiteral("t"), campo("extra", "TEXT", "", false));
+    // A NOT NULL field without a default fills the existing rows with the empty text. The
+    // statement is shown before the transaction begins: no lock is held while it is read.
+    const ListaCampos antes = cargar(QStringLiteral("t"));
+    ListaCampos despues = antes;
+    despues.append(campo("extra", "TEXT", "", false));
+    QString mostrado;
+    ResultadoReconstruccion r = EjecutarReconstruccion(
+        conn, q, ArmarPlanReconstruccion(CambioCampos::Agregar, QStringLiteral("t"), antes, despues),
+        [&](const QString &sql) {
+            mostrado = sql;
+            EXPECT_TRUE(sqlite3_get_autocommit(conn.handle()));
+        });
     ASSERT_TRUE(r.hecho) << r.error.toStdString();
+    EXPECT_TRUE(mostrado.startsWith(QStringLiteral("CREATE TEMPORARY TABLE [")));
     EXPECT_EQ(sel(QStringLiteral("SELECT id, nombre, n, extra, typeof(extra) FROM t")),
               (QStringList{"1|ana|10||text", "2|bob|20||text", "3|<null>|<null>||text"}));
 
@@ -180,6 +191,21 @@ TEST_F(Reconstruccion, AFailedChangeLeavesTheTableAsItWas) {
     // A duplicate column name fails before anything is copied.
     EXPECT_FALSE(agregar(QStringLiteral("t"), campo("A", "TEXT")).hecho);
     EXPECT_EQ(esquema(QStringLiteral("t")), antes);
+    limpio();
+}
+
+TEST_F(Reconstruccion, ALockedDatabaseIsReportedAndNothingChanges) {
+    abrir({"CREATE TABLE t(a)", "INSERT INTO t VALUES (1)"});
+    sqlite3 *otra = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &otra), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otra, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const ResultadoReconstruccion r = agregar(QStringLiteral("t"), campo("b", "TEXT"));
+    sqlite3_exec(otra, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(otra);
+    EXPECT_FALSE(r.hecho);
+    EXPECT_EQ(r.error, QStringLiteral("database is locked"));
+    EXPECT_EQ(ObtenerSQLCreacion(q, QStringLiteral("t")), QStringLiteral("CREATE TABLE t(a)"));
+    EXPECT_EQ(sel(QStringLiteral("SELECT * FROM t")), QStringList{"1"});
     limpio();
 }
 
