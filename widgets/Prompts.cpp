@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 QtPrompts g_defaultPrompts;
@@ -122,3 +124,24 @@ QString QtPrompts::guardarArchivo(const FileDialogOptions &opts) {
 }
 
 int QtPrompts::ejecutar(QDialog &dialog) { return dialog.exec(); }
+
+bool QtPrompts::imprimir(QPrinter *printer, PrintDialogOptions &opts) {
+    if (!printer)
+        return false;
+    printer->setCopyCount(opts.copies);
+    printer->setPrintRange(QPrinter::AllPages);
+    printer->setFromTo(opts.minPage, opts.minPage);
+    QPrintDialog dlg(printer, padre(parent_));
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dlg.setMinMax(opts.minPage, opts.maxPage);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (printer->printRange() == QPrinter::PageRange) {
+        opts.fromPage = printer->fromPage();
+        opts.toPage = printer->toPage();
+    } else {
+        opts.fromPage = opts.toPage = 0;
+    }
+    opts.copies = printer->copyCount();
+    return true;
+}

@@ -11,6 +11,7 @@
 
 class QDialog;
 class QFileDialog;
+class QPrinter;
 class QWidget;
 
 struct FileDialogOptions {
@@ -19,6 +20,13 @@ struct FileDialogOptions {
     QString filter;           // "Description|pattern;pattern|Description|pattern" or empty
     QString defaultExt;       // without the dot, e.g. "db"; appended to a name without one
     bool overwritePrompt = true; // save dialogs only
+};
+
+// What the print dialog starts from and what the user chose in it.
+struct PrintDialogOptions {
+    int minPage = 1, maxPage = 1000; // the pages a range may name
+    int fromPage = 0, toPage = 0;    // the chosen range; 0 and 0 mean every page
+    int copies = 1;
 };
 
 class Prompts {
@@ -41,6 +49,10 @@ public:
     // Shows one of our dialogs modally and returns its result (QDialog::Accepted or
     // Rejected). The dialog reports what happened through its own members.
     virtual int ejecutar(QDialog &dialog) = 0;
+    // The system print dialog over `printer` (which takes the chosen printer, file,
+    // paper and orientation); true when the user confirmed. A null printer means there
+    // is nothing to choose from: the dialog is not shown.
+    virtual bool imprimir(QPrinter *printer, PrintDialogOptions &opts) = 0;
 };
 
 // The prompts in use; never null once the program or a test has started.
@@ -62,6 +74,7 @@ public:
     QString abrirArchivo(const FileDialogOptions &opts) override;
     QString guardarArchivo(const FileDialogOptions &opts) override;
     int ejecutar(QDialog &dialog) override;
+    bool imprimir(QPrinter *printer, PrintDialogOptions &opts) override;
 
     // Converts "Desc|*.a;*.b|…" into Qt's "Desc (*.a *.b);;…". Patterns are offered in
     // both letter cases, because file names are case-sensitive here.

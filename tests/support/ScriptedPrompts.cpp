@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QPrinter>
 
 ScriptedPrompts::~ScriptedPrompts() = default;
 
@@ -23,7 +24,7 @@ QStringList ScriptedPrompts::textos() const {
 
 bool ScriptedPrompts::agotado() const {
     return confirmaciones_.isEmpty() && okCancel_.isEmpty() && entradas_.isEmpty() &&
-           archivosAbrir_.isEmpty() && archivosGuardar_.isEmpty() && dialogos_.isEmpty();
+           archivosAbrir_.isEmpty() && archivosGuardar_.isEmpty() && dialogos_.isEmpty() && impresiones_.isEmpty();
 }
 
 void ScriptedPrompts::mensaje(const QString &text) { registro_.append({QStringLiteral("mensaje"), text, {}}); }
@@ -96,6 +97,30 @@ int ScriptedPrompts::ejecutar(QDialog &dialog) {
     dialog.setResult(QDialog::Rejected);
     script(dialog);
     return dialog.result();
+}
+
+bool ScriptedPrompts::imprimir(QPrinter *printer, PrintDialogOptions &opts) {
+    registro_.append({QStringLiteral("imprimir"), QString(), {}});
+    ultimaImpresion_ = opts;
+    if (impresiones_.isEmpty()) {
+        ADD_FAILURE() << "unexpected print dialog";
+        return false;
+    }
+    const Impresion r = impresiones_.dequeue();
+    if (!r.aceptar)
+        return false;
+    if (!r.pdf.isEmpty()) {
+        if (!printer) {
+            ADD_FAILURE() << "print to file asked of a device without a printer";
+            return false;
+        }
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(r.pdf);
+    }
+    opts.fromPage = r.desde;
+    opts.toPage = r.hasta;
+    opts.copies = r.copias;
+    return true;
 }
 
 void noHayControl(const char *objectName) {

@@ -17,7 +17,7 @@
 class ScriptedPrompts : public Prompts {
 public:
     struct Entry {
-        QString kind; // "mensaje", "informacion", "confirmar", "okCancelar", "entrada", "abrir", "guardar", "dialogo"
+        QString kind; // "mensaje", "informacion", "confirmar", "okCancelar", "entrada", "abrir", "guardar", "dialogo", "imprimir"
         QString text; // the message, the prompt, the dialog's window title
         FileDialogOptions file;
     };
@@ -32,6 +32,17 @@ public:
     void siAbrir(const QString &path) { archivosAbrir_.enqueue(path); }
     void siGuardar(const QString &path) { archivosGuardar_.enqueue(path); }
     void siDialogo(std::function<void(QDialog &)> script) { dialogos_.enqueue(std::move(script)); }
+    // The print dialog's answer: cancelled, or confirmed with a page range (0, 0: all),
+    // copies and, when given, "Print to File" into `pdf`.
+    struct Impresion {
+        bool aceptar = true;
+        int desde = 0, hasta = 0;
+        int copias = 1;
+        QString pdf;
+    };
+    void siImprimir(const Impresion &respuesta) { impresiones_.enqueue(respuesta); }
+    // The options the print dialog was last shown with.
+    const PrintDialogOptions &ultimaImpresion() const { return ultimaImpresion_; }
 
     const QVector<Entry> &registro() const { return registro_; }
     // The texts of the message and information boxes, in order.
@@ -50,6 +61,7 @@ public:
     QString abrirArchivo(const FileDialogOptions &opts) override;
     QString guardarArchivo(const FileDialogOptions &opts) override;
     int ejecutar(QDialog &dialog) override;
+    bool imprimir(QPrinter *printer, PrintDialogOptions &opts) override;
 
 private:
     QVector<Entry> registro_;
@@ -59,6 +71,8 @@ private:
     QQueue<QString> archivosAbrir_;
     QQueue<QString> archivosGuardar_;
     QQueue<std::function<void(QDialog &)>> dialogos_;
+    QQueue<Impresion> impresiones_;
+    PrintDialogOptions ultimaImpresion_;
 };
 
 // Installs prompts for a scope and puts the previous ones back.

@@ -1,0 +1,370 @@
+// The report bodies of the report printer: lines of text with word wrapping, and tables
+// (the rows of the table data behind a grid, the rows of a report-style list view).
+// Each starts at CurrentY, breaks its own pages, repeats its title with "  (continued)"
+// and its column titles on every following page, and leaves CurrentY below what it
+// printed.
+#include "printing/PrinterObj.h"
+
+#include "widgets/TableDataModel.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+const QString kContinuado = QStringLiteral("  (continued)");
+
+// A cell is one line; a value longer than any page is cut well past the page's edge,
+// so a huge text is neither measured nor laid out whole.
+constexpr int kMaxCaracteresCelda = 2000;
+
+QString textoCelda(const QString &s) {
+    QString t = s.size() > kMaxCaracteresCelda ? s.left(kMaxCaracteresCelda) : s;
+    for (QChar &c : t)
+        if (c.unicode() < 32)
+            c = QLatin1Char(' ');
+    return t;
+}
+
+bool esBlanco(const QColor &c) { return (c.rgb() & 0xFFFFFF) == 0xFFFFFF; }
+
+int alineacion(Qt::Alignment a) {
+    if (a & Qt::AlignRight)
+        return 1;
+    if (a & Qt::AlignHCenter)
+        return 2;
+    return 0;
+}
+
+// The pieces a long line wraps at: each a run of blanks followed by a word. A control
+// character ends a piece and is dropped.
+QStringList piezas(const QString &line) {
+    QStringList out;
+    QString cur;
+    bool palabra = false;
+    for (const QChar ch : line) {
+        const ushort u = ch.unicode();
+        if (u < 32) {
+            if (!cur.isEmpty())
+                out << cur;
+            cur.clear();
+            palabra = false;
+        } else if (u == 32) {
+            if (palabra) {
+                out << cur;
+                cur.clear();
+                palabra = false;
+            }
+            cur += ch;
+        } else {
+            cur += ch;
+            palabra = true;
+        }
+    }
+    if (!cur.isEmpty())
+        out << cur;
+    return out;
+}
+
+// The rows of the table data behind a grid, in the grid's column order. A cell prints
+// as the grid shows it; what the grid shows as a symbol or a check box prints as text.
+class FuenteDatos : public ReportTableSource {
+public:
+    FuenteDatos(const TableDataModel &model, const QTableView &grid) : model_(model), grid_(grid) {
+        const QHeaderView *h = grid.horizontalHeader();
+        for (int v = 0; v < model.columnCount(); ++v)
+            orden_ << (h ? h->logicalIndex(v) : v);
+    }
+    QVector<Column> columns() const override {
+        QVector<Column> out;
+        for (int c : orden_) {
+            Column col;
+            col.title = model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            col.takesPart = !grid_.isColumnHidden(c) && grid_.columnWidth(c) >= 5;
+            const QVariant a = model_.data(model_.index(0, c), Qt::TextAlignmentRole);
+            col.alignment = a.isValid() ? alineacion(Qt::Alignment(a.toInt())) : 0;
+            out << col;
+        }
+        return out;
+    }
+    int rowCount() const override { return model_.rowCount(); }
+    void row(int r, QStringList &texts) const override {
+        texts.clear();
+        for (int c : orden_) texts << texto(r, c);
+    }
+
+private:
+    QString texto(int r, int c) const {
+        QString s = model_.textoCelda(r, c);
+        if (!s.isEmpty())
+            return s;
+        const TableData &t = model_.tabla();
+        const Cell cell = t.cellAt(r, c);
+        if (cell.isNull())
+            return s;
+        switch (t.field(c).kind) {
+        case FieldKind::Boolean: {
+            const QVariant v = t.typedValue(r, c);
+            return v.isValid() ? (v.toBool() ? QStringLiteral("True") : QStringLiteral("False")) : cell.toString();
+        }
+        case FieldKind::Blob: return QStringLiteral("(BLOB)");
+        case FieldKind::Graphic: return QStringLiteral("(GRAPHIC)");
+        default: return s;
+        }
+    }
+
+    const TableDataModel &model_;
+    const QTableView &grid_;
+    QVector<int> orden_;
+};
+
+// The rows of a report-style list view: column 0 is each row's caption.
+class FuenteLista : public ReportTableSource {
+public:
+    explicit FuenteLista(const QTreeWidget &list) : list_(list) {}
+    QVector<Column> columns() const override {
+        QVector<Column> out;
+        const QHeaderView *h = list_.header();
+        const QTreeWidgetItem *titulos = list_.headerItem();
+        for (int c = 0; c < list_.columnCount(); ++c) {
+            Column col;
+            col.title = titulos ? titulos->text(c) : QString();
+            const bool automatica = h && (h->sectionResizeMode(c) == QHeaderView::ResizeToContents ||
+                                          h->sectionResizeMode(c) == QHeaderView::Stretch);
+            col.takesPart = !list_.isColumnHidden(c) && (automatica || list_.columnWidth(c) > 4);
+            col.alignment = titulos ? alineacion(Qt::Alignment(titulos->textAlignment(c))) : 0;
+            out << col;
+        }
+        return out;
+    }
+    int rowCount() const override { return list_.topLevelItemCount(); }
+    void row(int r, QStringList &texts) const override {
+        texts.clear();
+        const QTreeWidgetItem *item = list_.topLevelItem(r);
+        for (int c = 0; c < list_.columnCount(); ++c) texts << (item ? item->text(c) : QString());
+    }
+
+private:
+    const QTreeWidget &list_;
+};
+
+} // namespace
+
+void TPrinterObj::PrintLines(const QString &title, const QStringList &lines, float left, float width, bool boxed,
+                             int keepTogether) {
+    const int h = device_->textHeight(QStringLiteral("N"));
+    const int g = h / 5;
+    const int n = device_->textWidth(QStringLiteral("N"));
+    if (!(left > 0))
+        left = 0;
+    if (!(width > 0))
+        width = PrintWidth() - left;
+    const int L = xPosition(left), R = xPosition(left + width);
+    const int textoIzq = boxed ? L + n : L, textoDer = boxed ? R - n : R;
+
+    bool continuado = false;
+    int y = 0, marcoArriba = 0, c = 0;
+    auto titulo = [&] {
+        y = yPosition(CurrentY);
+        if (!title.isEmpty()) {
+            PrintTextAt(continuado ? title + kContinuado : title, (L + R) / 2, 2, y);
+            y += h + g;
+            CurrentY = yFromPosition(y);
+        }
+        marcoArriba = y;
+        y += g;
+    };
+    auto cerrarMarco = [&] {
+        if (boxed)
+            DrawRect(QRect(QPoint(L, marcoArriba), QPoint(R, y + g)), false);
+    };
+    auto probarSalto = [&] {
+        int espacio = h + 2 * g;
+        if (keepTogether > 0 && c % keepTogether == 0)
+            espacio += (keepTogether - 1) * h;
+        if (bottomLimit_ < y + espacio) {
+            cerrarMarco();
+            continuado = true;
+            NewPage();
+            titulo();
+            c = 0;
+        }
+    };
+
+    titulo();
+    for (const QString &line : lines) {
+        probarSalto();
+        if (device_->textWidth(line) <= textoDer - textoIzq) {
+            PrintCell(line, textoIzq, 0, textoDer - textoIzq, y);
+            ++c;
+        } else {
+            int x = textoIzq;
+            for (const QString &pieza : piezas(line)) {
+                const int ancho = device_->textWidth(pieza);
+                if (x + ancho > textoDer && x > textoIzq) {
+                    y += h;
+                    probarSalto();
+                    x = textoIzq;
+                }
+                // A word wider than the whole line is cut at the right edge.
+                PrintCell(pieza, x, 0, std::min(ancho, textoDer - x), y);
+                x += ancho;
+                ++c;
+            }
+        }
+        y += h;
+    }
+    cerrarMarco();
+    CurrentY = yFromPosition(boxed ? y + g : y);
+}
+
+void TPrinterObj::PrintDataSet(const QString &title, const TableDataModel &data, const QTableView &grid,
+                               const QColor &headerBackground, const QColor &colorA, const QColor &colorB) {
+    // Rows are read by position, so the data set's current row never moves and its
+    // views never follow the printing.
+    PrintTable(title, FuenteDatos(data, grid), headerBackground, colorA, colorB, -1);
+}
+
+void TPrinterObj::PrintListView(const QString &title, const QTreeWidget &list, const QColor &headerBackground,
+                                const QColor &colorA, const QColor &colorB, int keepTogether) {
+    PrintTable(title, FuenteLista(list), headerBackground, colorA, colorB, std::max(keepTogether, 0));
+}
+
+void TPrinterObj::PrintTable(const QString &title, const ReportTableSource &source, const QColor &headerBackground,
+                             const QColor &colorA, const QColor &colorB, int keepTogether) {
+    const bool apaisadoAntes = Landscape();
+    const int h = device_->textHeight(QStringLiteral("N"));
+    const int g = h / 5;
+    const int n = device_->textWidth(QStringLiteral("N"));
+    const bool lineasHorizontales = !esBlanco(colorA);
+    const bool lineasVerticales = !esBlanco(colorB);
+
+    // Column widths: the title's, grown to the widest value.
+    const QVector<ReportTableSource::Column> cols = source.columns();
+    const int nc = int(cols.size());
+    std::vector<qint64> ancho(size_t(nc), 0);
+    std::vector<int> pos(size_t(nc) + 1, 0);
+    QStringList textos;
+    for (int k = 0; k < nc; ++k)
+        if (cols[k].takesPart)
+            ancho[size_t(k)] = device_->textWidth(textoCelda(cols[k].title));
+    const int filas = source.rowCount();
+    for (int r = 0; r < filas; ++r) {
+        source.row(r, textos);
+        for (int k = 0; k < nc && k < textos.size(); ++k)
+            if (cols[k].takesPart)
+                ancho[size_t(k)] = std::max<qint64>(ancho[size_t(k)], device_->textWidth(textoCelda(textos[k])));
+    }
+    auto posiciones = [&] {
+        qint64 x = left_;
+        for (int k = 0; k < nc; ++k) {
+            pos[size_t(k)] = int(x);
+            if (cols[k].takesPart)
+                x += ancho[size_t(k)] + n;
+        }
+        pos[size_t(nc)] = int(std::min<qint64>(x, INT_MAX / 2));
+    };
+    posiciones();
+    if (pos[size_t(nc)] > right_ && !Landscape()) {
+        setLandscape(true);
+        posiciones();
+    }
+    if (pos[size_t(nc)] > right_) {
+        // Still too wide: every column shrinks in proportion, its cells clipped. The room
+        // left for the columns is the area's width less the gap each column keeps, so the
+        // shrunk table ends at the right edge.
+        qint64 partes = 0, suma = 0;
+        for (int k = 0; k < nc; ++k)
+            if (cols[k].takesPart) {
+                ++partes;
+                suma += ancho[size_t(k)];
+            }
+        const qint64 espacio = std::max<qint64>(right_ - left_ - partes * n, 0);
+        for (int k = 0; k < nc; ++k)
+            if (cols[k].takesPart)
+                ancho[size_t(k)] = ancho[size_t(k)] * espacio / std::max<qint64>(suma, 1);
+        posiciones();
+    }
+    if (pos[size_t(nc)] < right_) {
+        const int margen = (right_ - pos[size_t(nc)]) / 2;
+        for (int &p : pos) p += margen;
+    }
+    const int izq = pos[0], der = pos[size_t(nc)];
+
+    bool continuado = false;
+    int y = 0, arriba = 0, c = 0;
+    auto cabeza = [&] {
+        y = yPosition(CurrentY);
+        if (!title.isEmpty()) {
+            PrintTextAt(continuado ? title + kContinuado : title, (izq + der) / 2, 2, y);
+            y += h + g;
+        }
+        arriba = y;
+        background_ = headerBackground;
+        DrawRect(QRect(QPoint(izq, y), QPoint(der, y + h + 2 * g)), true);
+        for (int k = 0; k < nc; ++k)
+            if (cols[k].takesPart)
+                PrintCell(textoCelda(cols[k].title), pos[size_t(k)] + n / 2, cols[k].alignment, int(ancho[size_t(k)]),
+                          y + g);
+        y = arriba + h + 3 * g;
+        background_ = ReportBackgroundColor;
+    };
+    auto cerrar = [&] {
+        y += g;
+        if (lineasVerticales)
+            for (int k = 0; k + 1 < nc; ++k)
+                if (cols[k].takesPart)
+                    DrawLine(pos[size_t(k) + 1], arriba, pos[size_t(k) + 1], y, colorA);
+        DrawRect(QRect(QPoint(izq, arriba), QPoint(der, y)), false);
+    };
+    auto saltar = [&] {
+        cerrar();
+        continuado = true;
+        NewPage();
+        cabeza();
+        c = 0;
+    };
+
+    try {
+        cabeza();
+        for (int r = 0; r < filas; ++r) {
+            if (keepTogether >= 0) {
+                int espacio = h + 2 * g;
+                if (keepTogether > 0 && c % keepTogether == 0)
+                    espacio += (keepTogether - 1) * h;
+                if (bottomLimit_ < y + espacio)
+                    saltar();
+            }
+            source.row(r, textos);
+            for (int k = 0; k < nc && k < textos.size(); ++k)
+                if (cols[k].takesPart)
+                    PrintCell(textoCelda(textos[k]), pos[size_t(k)] + n / 2, cols[k].alignment, int(ancho[size_t(k)]),
+                              y);
+            y += h;
+            ++c;
+            if (r + 1 < filas) {
+                if (lineasHorizontales) {
+                    DrawLine(izq, y, der, y, colorB);
+                    y += g;
+                }
+                if (bottomLimit_ < y + h + 2 * g)
+                    saltar();
+            }
+        }
+        cerrar();
+    } catch (...) {
+        // The report is abandoned by its caller; the next one starts in the orientation
+        // it asks for.
+        CurrentY = yFromPosition(y);
+        background_ = ReportBackgroundColor;
+        throw;
+    }
+    CurrentY = yFromPosition(y);
+    if (Landscape() != apaisadoAntes)
+        setLandscape(apaisadoAntes);
+    background_ = ReportBackgroundColor;
+}
