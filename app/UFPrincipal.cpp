@@ -175,6 +175,7 @@ TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : QMainWindow
     conectarEstructura();
     conectarObjetos();
     conectarTablas();
+    conectarImpresion();
 
     FormCreate(args);
 }

@@ -15,6 +15,7 @@
 //                            triggers and row count; the New Table dialog and table SQL
 //   UFPrincipalDatos.cpp     the " Table Data " tab: the editable grid over a table's rows
 //   UFPrincipalObjetos.cpp   indexes, triggers and views: their dialogs, drop and show
+//   UFPrincipalImpresion.cpp the report printer's set-up and the four print commands
 #pragma once
 
 #include "common/Configuracion.h"
@@ -25,6 +26,7 @@
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
 #include "data/TableData.h"
+#include "printing/PrinterObj.h"
 #include "widgets/TableDataModel.h"
 
 #include <QIcon>
@@ -194,6 +196,15 @@ public:
     // Panel texts of the tab's status bar: 0 row position, 1 edit state, 2 read-only notice.
     QString textoEstadoDatos(int panel) const;
 
+    // ---- Printed reports -------------------------------------------------------------
+    // The report printer every print command uses.
+    std::unique_ptr<TPrinterObj> PrinterObj1;
+    void BImprimirCamposClick();
+    void BImprimirSQLClick();
+    void BImprimirDatosClick();
+    // The SQL panel's and the SQL Statement dialog's report: an editor's lines.
+    void ImprimirLineasSQL(const QStringList &lineas);
+
     // ---- Controls (objectNames as the members) ----------------------------------
     QWidget *PanelGlobalMenu = nullptr;
     QWidget *PanelGlobalOpciones = nullptr;
@@ -346,6 +357,7 @@ private:
     void recargarTabla(const QString &tabla);
     void conectar(const QString &path, bool debeExistir, const QString &prefijo);
     void conectarPestanaDatos();
+    void conectarImpresion();
     void ponerEstadoDatos(int panel, const QString &text);
     void guardarResultado(const QString &extension, const QString &tipo);
     void alternar(QWidget *a, QWidget *b);

@@ -95,9 +95,13 @@ void TFMemoSQL::BCancelClick() {
     reject();
 }
 
+std::function<void(const QStringList &)> TFMemoSQL::ImprimirPorOmision;
+
 void TFMemoSQL::BitBtn1Click() {
     if (Imprimir)
         Imprimir(MemoSQL->lineas());
+    else if (ImprimirPorOmision)
+        ImprimirPorOmision(MemoSQL->lineas());
 }
 
 void TFMemoSQL::showEvent(QShowEvent *event) {

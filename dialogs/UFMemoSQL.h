@@ -24,6 +24,9 @@ public:
 
     // Prints the editor's lines; the main window hands in its report printer here.
     std::function<void(const QStringList &lineas)> Imprimir;
+    // What Print does in a dialog given no Imprimir of its own: the main window sets it
+    // once, so every SQL Statement dialog prints with the program's report printer.
+    static std::function<void(const QStringList &lineas)> ImprimirPorOmision;
 
     // Puts SQL into the editor and shows the dialog modally through prompts().
     int Ejecutar();

@@ -12,6 +12,7 @@ packages=(
   libsimpleini-dev
   libgtest-dev
   fontconfig fonts-dejavu-core fonts-liberation
+  poppler-utils
 )
 if [ "${1:-}" = "--dev" ]; then
   packages+=(xvfb xauth imagemagick xdotool)

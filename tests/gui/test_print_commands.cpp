@@ -1,0 +1,295 @@
+// The four print buttons of the main window: the field list, the SQL panel's statement,
+// the SQL Statement dialog's text and the Table Data rows; the printer's set-up at
+// start-up, a cancelled dialog, a report that fails half-way; and the same reports
+// printed for real through Qt's printer into a PDF file, read back with pdftotext.
+#include "gui/VentanaFixture.h"
+
+#include "dialogs/UFMemoSQL.h"
+#include "printing/RecordingPrintDevice.h"
+#include "widgets/Comandos.h"
+#include "widgets/SqlEditor.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QToolButton>
+
+namespace {
+
+class ImprimirTest : public VentanaTest {
+protected:
+    // The window on a database whose table `t` has seven fields and `filas` rows.
+    TFPrincipal &abrir(int filas = 3) {
+        QStringList sql{QStringLiteral("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT NOT NULL, qty INTEGER DEFAULT 0, "
+                                       "price REAL, born DATE, note TEXT, flag BOOLEAN)")};
+        QStringList valores;
+        for (int i = 0; i < filas; ++i)
+            valores << QStringLiteral("(%1, 'row %2', %3, %3.5, '2024-01-02', 'note', 1)").arg(i + 1).arg(i, 3, 10,
+                                                                                                   QLatin1Char('0')).arg(i);
+        if (!valores.isEmpty())
+            sql << QStringLiteral("INSERT INTO t VALUES ") + valores.join(QLatin1Char(','));
+        const QString path = prog.file(QStringLiteral("p.db"));
+        crearBase(path, sql);
+        TFPrincipal &v = iniciar({path});
+        const auto items = v.LBTablas->findItems(QStringLiteral("t"), Qt::MatchExactly);
+        EXPECT_EQ(items.size(), 1);
+        {
+            QSignalBlocker quiet(v.LBTablas);
+            v.LBTablas->setCurrentItem(items.first());
+        }
+        ejecutarComando([&v] { v.LBTablasClick(); });
+        return v;
+    }
+    RecordingPrintDevice &grabadora() {
+        auto d = std::make_unique<RecordingPrintDevice>();
+        RecordingPrintDevice *r = d.get();
+        w->PrinterObj1->setDevice(std::move(d));
+        return *r;
+    }
+    void aceptar(const QString &pdf = QString()) {
+        ScriptedPrompts::Impresion r;
+        r.pdf = pdf;
+        p.siImprimir(r);
+    }
+};
+
+QStringList textosDe(const RecordingPrintDevice::Sheet &s) { return s.strings(); }
+
+// The text of a PDF, or an empty text when poppler's pdftotext is not installed.
+QString pdfATexto(const QString &pdf) {
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (exe.isEmpty())
+        return QString();
+    QProcess proc;
+    proc.start(exe, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    proc.waitForFinished(60000);
+    return QString::fromUtf8(proc.readAllStandardOutput());
+}
+
+bool hayPdfToText() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
+
+// The first lines of each page of a pdftotext output, trimmed.
+QStringList paginas(const QString &texto) { return texto.split(QLatin1Char('\f'), Qt::SkipEmptyParts); }
+
+} // namespace
+
+TEST_F(ImprimirTest, PrinterIsSetUpAtStartUp) {
+    TFPrincipal &v = iniciar();
+    TPrinterObj &prn = *v.PrinterObj1;
+    EXPECT_EQ(prn.HeaderFont.family(), QStringLiteral("Arial"));
+    EXPECT_DOUBLE_EQ(prn.HeaderFont.pointSizeF(), 9.75);
+    EXPECT_DOUBLE_EQ(prn.ReportFont.pointSizeF(), SqlEditor::fuenteSQL(13).pointSizeF());
+    EXPECT_EQ(prn.ReportFont.family(), SqlEditor::fuenteSQL(13).family());
+    EXPECT_EQ(prn.PageNrField, 8);
+    EXPECT_EQ(prn.PageNrFormat, QStringLiteral("%d"));
+    EXPECT_EQ(prn.LeftMargin, 15);
+    EXPECT_EQ(prn.RightMargin, 15);
+    EXPECT_EQ(prn.TopMargin, 10);
+    EXPECT_EQ(prn.BottomMargin, 15);
+    EXPECT_TRUE(prn.DrawBoxAroundHeader);
+    EXPECT_EQ(prn.HeaderField(1).Text, QStringLiteral("Tarnwick "));
+    EXPECT_EQ(prn.HeaderField(1).Alignment, 1);
+    EXPECT_EQ(prn.HeaderField(1).LineNr(), 1);
+    EXPECT_TRUE(prn.HeaderField(2).Text.startsWith(QLatin1String("https://")));
+    EXPECT_TRUE(prn.HeaderField(2).Text.endsWith(QLatin1Char(' ')));
+    EXPECT_EQ(prn.HeaderField(2).Alignment, 1);
+    EXPECT_EQ(prn.HeaderField(2).LineNr(), 2);
+    EXPECT_FALSE(prn.Busy());
+    EXPECT_TRUE(prn.device().available()) << "Qt's file printer is there even without a printer";
+    EXPECT_TRUE(p.mensajes().isEmpty());
+}
+
+TEST_F(ImprimirTest, FieldsPrintAsOneTableWithoutLines) {
+    TFPrincipal &v = abrir();
+    RecordingPrintDevice &dev = grabadora();
+    aceptar();
+    v.BImprimirCampos->click();
+    EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(dev.jobs().size(), 1);
+    ASSERT_EQ(dev.lastJob().sheets.size(), 1);
+    const auto &hoja = dev.lastJob().sheets.first();
+    const QStringList t = textosDe(hoja);
+    ASSERT_GE(t.size(), 4 + 7 + 7 * 7);
+    EXPECT_EQ(t.mid(0, 4), (QStringList{QStringLiteral("Tarnwick "), v.PrinterObj1->HeaderField(2).Text,
+                                        QStringLiteral("1"), QStringLiteral("Table Name: t - List of fields")}));
+    EXPECT_EQ(t.mid(4, 7), (QStringList{"FieldName", "Type", "Default", "Null", "Primary Key", "Autoincrement", "Unique"}));
+    QStringList nombres;
+    for (int r = 0; r < 7; ++r) nombres << t.at(11 + r * 7);
+    EXPECT_EQ(nombres, (QStringList{"id", "name", "qty", "price", "born", "note", "flag"}));
+    EXPECT_TRUE(hoja.lines.isEmpty());
+    // The framed header, the table's head and its frame.
+    EXPECT_EQ(hoja.rects.size(), 3);
+    EXPECT_EQ(dev.lastJob().title, QStringLiteral("Tarnwick: Tarnwick "));
+    EXPECT_FALSE(v.PrinterObj1->Busy());
+}
+
+TEST_F(ImprimirTest, AnEmptySqlEditorPrintsOnlyTheHeaderAndPageNumber) {
+    TFPrincipal &v = abrir();
+    RecordingPrintDevice &dev = grabadora();
+    v.MemoSQL->reemplazarTodo(QString());
+    aceptar();
+    v.BImprimirSQL->click();
+    ASSERT_EQ(dev.lastJob().sheets.size(), 1);
+    EXPECT_EQ(textosDe(dev.lastJob().sheets.first()),
+              (QStringList{QStringLiteral("Tarnwick "), v.PrinterObj1->HeaderField(2).Text, QStringLiteral("1")}));
+}
+
+TEST_F(ImprimirTest, SqlTextPrintsFiveMillimetresIn) {
+    TFPrincipal &v = abrir();
+    RecordingPrintDevice &dev = grabadora();
+    v.MemoSQL->reemplazarTodo(QStringLiteral("SELECT *\nFROM t"));
+    aceptar();
+    v.BImprimirSQL->click();
+    const auto &hoja = dev.lastJob().sheets.first();
+    const auto *linea = hoja.find(QStringLiteral("SELECT *"));
+    ASSERT_TRUE(linea);
+    EXPECT_TRUE(hoja.find(QStringLiteral("FROM t")));
+    EXPECT_EQ(linea->at.x(), v.PrinterObj1->xPosition(5));
+    EXPECT_EQ(linea->clip.width(), v.PrinterObj1->mmToPixelsX(v.PrinterObj1->PrintWidth() - 8));
+}
+
+TEST_F(ImprimirTest, TheSqlStatementDialogPrintsWithTheMainWindowsPrinter) {
+    abrir();
+    RecordingPrintDevice &dev = grabadora();
+    aceptar();
+    p.siDialogo([](QDialog &dlg) { pulsar(dlg, "BitBtn1"); });
+    TFMemoSQL::MostrarSQL(QStringLiteral("CREATE TABLE x(a)"));
+    ASSERT_EQ(dev.jobs().size(), 1);
+    EXPECT_TRUE(dev.lastJob().sheets.first().find(QStringLiteral("CREATE TABLE x(a)")));
+}
+
+TEST_F(ImprimirTest, TableDataPrintsEveryRowTheGridHoldsWithLines) {
+    TFPrincipal &v = abrir(5);
+    RecordingPrintDevice &dev = grabadora();
+    v.LTable1.moveTo(3);
+    aceptar();
+    v.BImprimirDatos->click();
+    EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(v.LTable1.currentRow(), 3);
+    const auto &hojas = dev.lastJob().sheets;
+    ASSERT_FALSE(hojas.isEmpty());
+    QStringList filas;
+    for (const auto &h : hojas)
+        for (const auto &t : h.texts)
+            if (t.text.startsWith(QLatin1String("row ")))
+                filas << t.text;
+    EXPECT_EQ(filas, (QStringList{"row 000", "row 001", "row 002", "row 003", "row 004"}));
+    EXPECT_TRUE(hojas.first().find(QStringLiteral("Table Name: t")));
+    EXPECT_FALSE(hojas.first().lines.isEmpty());
+}
+
+TEST_F(ImprimirTest, CancellingThePrintDialogPrintsNothing) {
+    TFPrincipal &v = abrir();
+    RecordingPrintDevice &dev = grabadora();
+    ScriptedPrompts::Impresion no;
+    no.aceptar = false;
+    for (QAbstractButton *b : {static_cast<QAbstractButton *>(v.BImprimirCampos), static_cast<QAbstractButton *>(v.BImprimirSQL),
+                               static_cast<QAbstractButton *>(v.BImprimirDatos)}) {
+        p.siImprimir(no);
+        b->click();
+    }
+    EXPECT_TRUE(dev.jobs().isEmpty());
+    EXPECT_FALSE(v.PrinterObj1->Busy());
+    EXPECT_TRUE(p.agotado());
+    EXPECT_TRUE(p.mensajes().isEmpty());
+}
+
+TEST_F(ImprimirTest, AReportThatFailsHalfWayIsEndedAndTheNextOnePrints) {
+    TFPrincipal &v = abrir();
+    RecordingPrintDevice &dev = grabadora();
+    QStringList lineas;
+    for (int i = 0; i < 300; ++i) lineas << QStringLiteral("line %1").arg(i);
+    v.MemoSQL->reemplazarTodo(lineas.join(QLatin1Char('\n')));
+    dev.failOnSheet(2, QStringLiteral("The printer ran out of paper"));
+    aceptar();
+    v.BImprimirSQL->click();
+    EXPECT_EQ(p.mensajes(), QStringList{QStringLiteral("The printer ran out of paper")});
+    EXPECT_TRUE(dev.lastJob().aborted);
+    EXPECT_FALSE(v.PrinterObj1->Busy());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    p.limpiar();
+    aceptar();
+    v.BImprimirSQL->click();
+    EXPECT_TRUE(p.mensajes().isEmpty());
+    EXPECT_TRUE(dev.lastJob().ended);
+    EXPECT_GT(dev.lastJob().sheets.size(), 2);
+}
+
+// ---- Through Qt's printer into a PDF -------------------------------------------------------
+
+TEST_F(ImprimirTest, PdfOfTheFieldsTheSqlAndThreeHundredRows) {
+    if (!hayPdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    TFPrincipal &v = abrir(300);
+
+    const QString campos = prog.file(QStringLiteral("campos.pdf"));
+    aceptar(campos);
+    v.BImprimirCampos->click();
+    ASSERT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('|')).toStdString();
+    const QString tc = pdfATexto(campos);
+    EXPECT_TRUE(tc.contains(QLatin1String("Tarnwick")));
+    EXPECT_TRUE(tc.contains(v.PrinterObj1->HeaderField(2).Text.trimmed()));
+    EXPECT_TRUE(tc.contains(QLatin1String("Table Name: t - List of fields")));
+    for (const char *c : {"FieldName", "Type", "Default", "Null", "Primary Key", "Autoincrement", "Unique", "price", "flag"})
+        EXPECT_TRUE(tc.contains(QLatin1String(c))) << c;
+
+    const QString sql = prog.file(QStringLiteral("sql.pdf"));
+    v.MemoSQL->reemplazarTodo(QStringLiteral("SELECT name, qty\nFROM t\nWHERE qty > 10"));
+    aceptar(sql);
+    v.BImprimirSQL->click();
+    const QString ts = pdfATexto(sql);
+    EXPECT_TRUE(ts.contains(QLatin1String("SELECT name, qty")));
+    EXPECT_LT(ts.indexOf(QLatin1String("FROM t")), ts.indexOf(QLatin1String("WHERE qty > 10")));
+
+    const QString datos = prog.file(QStringLiteral("datos.pdf"));
+    aceptar(datos);
+    v.BImprimirDatos->click();
+    ASSERT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('|')).toStdString();
+    const QString td = pdfATexto(datos);
+    if (qEnvironmentVariableIsSet("TARNWICK_KEEP_PDF")) QFile::copy(datos, QStringLiteral("/tmp/datos.pdf"));
+    const QStringList pags = paginas(td);
+    ASSERT_GT(pags.size(), 2);
+    int desde = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QString fila = QStringLiteral("row %1").arg(i, 3, 10, QLatin1Char('0'));
+        const int at = td.indexOf(fila, desde);
+        ASSERT_GE(at, 0) << fila.toStdString() << " missing or out of order";
+        desde = at;
+    }
+    for (int i = 0; i < pags.size(); ++i) {
+        EXPECT_TRUE(pags[i].contains(QLatin1String("Tarnwick"))) << i;
+        const QStringList lineas = pags[i].trimmed().split(QLatin1Char('\n'));
+        EXPECT_EQ(lineas.last().trimmed(), QString::number(i + 1)) << "page number at the bottom of page " << i;
+    }
+    // pdftotext spaces words as it measures them: compare with blanks folded.
+    EXPECT_TRUE(pags[1].simplified().contains(QLatin1String("Table Name: t (continued)")));
+    // No temporary file is left beside the PDFs.
+    EXPECT_EQ(QDir(prog.path()).entryList({QStringLiteral(".*.pdf.*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST_F(ImprimirTest, AFailedPdfLeavesTheOlderFileWhole) {
+    TFPrincipal &v = abrir();
+    // A folder that does not exist: nothing can be written there.
+    aceptar(prog.file(QStringLiteral("missing/out.pdf")));
+    v.BImprimirSQL->click();
+    ASSERT_EQ(p.mensajes().size(), 1);
+    EXPECT_TRUE(p.mensajes().first().startsWith(QLatin1String("Cannot write the file"))) << p.mensajes().first().toStdString();
+    EXPECT_FALSE(v.PrinterObj1->Busy());
+
+    // A report abandoned half-way leaves the file it would have replaced as it was.
+    const QString viejo = prog.file(QStringLiteral("old.pdf"));
+    escribirArchivo(viejo, "old content");
+    p.limpiar();
+    aceptar(viejo);
+    ASSERT_TRUE(v.PrinterObj1->ShowPrintDialog());
+    v.PrinterObj1->BeginReport();
+    v.PrinterObj1->PrintLines(QString(), {QStringLiteral("half")}, 0, 0, false, 0);
+    v.PrinterObj1->AbortReport();
+    EXPECT_EQ(leerArchivo(viejo), QByteArray("old content"));
+    EXPECT_EQ(QDir(prog.path()).entryList({QStringLiteral(".old.pdf.*")}, QDir::Files | QDir::Hidden), QStringList());
+}
