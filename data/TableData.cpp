@@ -507,11 +507,16 @@ qint64 TableData::keyAt(int row) const {
 }
 
 QVariant TableData::typedValue(int row, int field) const {
-    const Cell c = cellAt(row, field);
+    if (field < 0 || field >= fieldCount())
+        return QVariant();
+    return typedValueOf(cellAt(row, field), fields_[size_t(field)].kind);
+}
+
+QVariant typedValueOf(const Cell &c, FieldKind kind) {
     if (c.isNull())
         return QVariant();
     bool ok = false;
-    switch (fields_[size_t(field)].kind) {
+    switch (kind) {
     case FieldKind::Text:
     case FieldKind::WideText:
     case FieldKind::LongText: return c.toString();

@@ -68,6 +68,9 @@ qint64 readInteger(const Cell &c, bool *ok);
 // "True"/"False" in any case, or a number (0 is false); `ok` false otherwise.
 bool readBoolean(const Cell &c, bool *ok);
 
+// A stored value read as a kind, as TableData::typedValue gives it.
+QVariant typedValueOf(const Cell &c, FieldKind kind);
+
 // The text a typed value is written as.
 QString dateText(const QDate &d);         // yyyy-mm-dd
 QString timeText(const QTime &t);         // hh:nn:ss, with .zzz when there are milliseconds

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <vector>
 #include <climits>
 
 namespace {
@@ -93,22 +94,22 @@ public:
     }
     int rowCount() const override { return model_.rowCount(); }
     void row(int r, QStringList &texts) const override {
+        // One pass over the stored row for all its cells.
+        const TableData &t = model_.tabla();
+        celdas_.resize(size_t(t.fieldCount()));
+        t.readRow(r, celdas_.data());
         texts.clear();
-        for (int c : orden_) texts << texto(r, c);
+        for (int c : orden_) texts << texto(celdas_[size_t(c)], t.field(c).kind);
     }
 
 private:
-    QString texto(int r, int c) const {
-        QString s = model_.textoCelda(r, c);
-        if (!s.isEmpty())
+    static QString texto(const Cell &cell, FieldKind kind) {
+        const QString s = TableDataModel::textoCelda(cell, kind);
+        if (!s.isEmpty() || cell.isNull())
             return s;
-        const TableData &t = model_.tabla();
-        const Cell cell = t.cellAt(r, c);
-        if (cell.isNull())
-            return s;
-        switch (t.field(c).kind) {
+        switch (kind) {
         case FieldKind::Boolean: {
-            const QVariant v = t.typedValue(r, c);
+            const QVariant v = typedValueOf(cell, kind);
             return v.isValid() ? (v.toBool() ? QStringLiteral("True") : QStringLiteral("False")) : cell.toString();
         }
         case FieldKind::Blob: return QStringLiteral("(BLOB)");
@@ -120,6 +121,7 @@ private:
     const TableDataModel &model_;
     const QTableView &grid_;
     QVector<int> orden_;
+    mutable std::vector<Cell> celdas_;
 };
 
 // The rows of a report-style list view: column 0 is each row's caption.

@@ -71,11 +71,13 @@ int TableDataModel::columnCount(const QModelIndex &parent) const {
 }
 
 QString TableDataModel::textoCelda(int row, int field) const {
-    const Cell c = data_.cellAt(row, field);
+    return textoCelda(data_.cellAt(row, field), data_.field(field).kind);
+}
+
+QString TableDataModel::textoCelda(const Cell &c, FieldKind kind) {
     if (c.isNull())
         return QString();
-    const FieldKind kind = data_.field(field).kind;
-    const QVariant v = data_.typedValue(row, field);
+    const QVariant v = typedValueOf(c, kind);
     // A value that does not read as its column's kind shows as it is stored.
     if (!v.isValid())
         return isBinaryKind(kind) ? QString() : c.toString();

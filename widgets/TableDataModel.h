@@ -39,6 +39,8 @@ public:
 
     // The text a cell shows (empty for NULL, BLOBs and readable booleans).
     QString textoCelda(int row, int field) const;
+    // The same for a value of a column of this kind.
+    static QString textoCelda(const Cell &c, FieldKind kind);
     // Makes the index's row current and puts it in editing (a new row stays inserting).
     // Errors are shown; false when the row cannot be edited.
     bool comenzarEdicion(const QModelIndex &index);
