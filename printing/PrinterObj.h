@@ -180,6 +180,12 @@ private:
     void printField(int n, float y);
     void needPrinter() const;
     void setPen(int width, const QColor &color, const QColor &background);
+    // A body's title centred on `centre` at `y` ("  (continued)" after a page break);
+    // returns the y below it (`y` itself for no title).
+    int printBodyTitle(const QString &title, bool continued, int centre, int y);
+    // The room the next line or row needs: one line and its gaps, or a whole group of
+    // `keepTogether` when `count` starts one.
+    int roomNeeded(int keepTogether, int count) const;
 
     QWidget *owner_;
     std::unique_ptr<PrintDevice> device_;

@@ -156,6 +156,22 @@ private:
 
 } // namespace
 
+int TPrinterObj::printBodyTitle(const QString &title, bool continued, int centre, int y) {
+    if (title.isEmpty())
+        return y;
+    PrintTextAt(continued ? title + kContinuado : title, centre, 2, y);
+    const int h = device_->textHeight(QStringLiteral("N"));
+    return y + h + h / 5;
+}
+
+int TPrinterObj::roomNeeded(int keepTogether, int count) const {
+    const int h = device_->textHeight(QStringLiteral("N"));
+    int room = h + 2 * (h / 5);
+    if (keepTogether > 0 && count % keepTogether == 0)
+        room += (keepTogether - 1) * h;
+    return room;
+}
+
 void TPrinterObj::PrintLines(const QString &title, const QStringList &lines, float left, float width, bool boxed,
                              int keepTogether) {
     const int h = device_->textHeight(QStringLiteral("N"));
@@ -171,12 +187,9 @@ void TPrinterObj::PrintLines(const QString &title, const QStringList &lines, flo
     bool continuado = false;
     int y = 0, marcoArriba = 0, c = 0;
     auto titulo = [&] {
-        y = yPosition(CurrentY);
-        if (!title.isEmpty()) {
-            PrintTextAt(continuado ? title + kContinuado : title, (L + R) / 2, 2, y);
-            y += h + g;
+        y = printBodyTitle(title, continuado, (L + R) / 2, yPosition(CurrentY));
+        if (!title.isEmpty())
             CurrentY = yFromPosition(y);
-        }
         marcoArriba = y;
         y += g;
     };
@@ -185,10 +198,7 @@ void TPrinterObj::PrintLines(const QString &title, const QStringList &lines, flo
             DrawRect(QRect(QPoint(L, marcoArriba), QPoint(R, y + g)), false);
     };
     auto probarSalto = [&] {
-        int espacio = h + 2 * g;
-        if (keepTogether > 0 && c % keepTogether == 0)
-            espacio += (keepTogether - 1) * h;
-        if (bottomLimit_ < y + espacio) {
+        if (bottomLimit_ < y + roomNeeded(keepTogether, c)) {
             cerrarMarco();
             continuado = true;
             NewPage();
@@ -300,11 +310,7 @@ void TPrinterObj::PrintTable(const QString &title, const ReportTableSource &sour
     bool continuado = false;
     int y = 0, arriba = 0, c = 0;
     auto cabeza = [&] {
-        y = yPosition(CurrentY);
-        if (!title.isEmpty()) {
-            PrintTextAt(continuado ? title + kContinuado : title, (izq + der) / 2, 2, y);
-            y += h + g;
-        }
+        y = printBodyTitle(title, continuado, (izq + der) / 2, yPosition(CurrentY));
         arriba = y;
         background_ = headerBackground;
         DrawRect(QRect(QPoint(izq, y), QPoint(der, y + h + 2 * g)), true);
@@ -334,13 +340,8 @@ void TPrinterObj::PrintTable(const QString &title, const ReportTableSource &sour
     try {
         cabeza();
         for (int r = 0; r < filas; ++r) {
-            if (keepTogether >= 0) {
-                int espacio = h + 2 * g;
-                if (keepTogether > 0 && c % keepTogether == 0)
-                    espacio += (keepTogether - 1) * h;
-                if (bottomLimit_ < y + espacio)
-                    saltar();
-            }
+            if (keepTogether >= 0 && bottomLimit_ < y + roomNeeded(keepTogether, c))
+                saltar();
             source.row(r, textos);
             for (int k = 0; k < nc && k < textos.size(); ++k)
                 if (cols[k].takesPart)
