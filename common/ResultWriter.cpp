@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 
 #include <charconv>
 #include <vector>
@@ -147,7 +148,8 @@ QByteArray atributo(const QString &s) {
     return t;
 }
 
-bool inicioNombreXml(char32_t c) {
+// Name characters by the fifth edition of XML 1.0.
+bool inicioNombreXml5(char32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
            (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
            (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D || (c >= 0x2070 && c <= 0x218F) ||
@@ -155,10 +157,25 @@ bool inicioNombreXml(char32_t c) {
            (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
-bool parteNombreXml(char32_t c) {
-    return inicioNombreXml(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+bool parteNombreXml5(char32_t c) {
+    return inicioNombreXml5(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
            (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
 }
+
+// Beyond ASCII the editions of XML 1.0 disagree: the fifth allows far more letters than
+// the fourth, whose tables many parsers (Qt's among them) still apply. A character is
+// kept only where both allow it, with Qt's own reader judging the older rule.
+bool leidoPorQt(char32_t c, bool inicio) {
+    const QString ch = QString::fromUcs4(&c, 1);
+    QXmlStreamReader r(QLatin1String(inicio ? "<" : "<a") + ch + QLatin1String("/>"));
+    while (!r.atEnd())
+        r.readNext();
+    return !r.hasError();
+}
+
+bool inicioNombreXml(char32_t c) { return inicioNombreXml5(c) && (c < 0x80 || leidoPorQt(c, true)); }
+
+bool parteNombreXml(char32_t c) { return parteNombreXml5(c) && (c < 0x80 || leidoPorQt(c, false)); }
 
 Layout layoutDe(const QString &outputType) {
     const QChar c = outputType.isEmpty() ? QChar() : outputType.at(0).toUpper();

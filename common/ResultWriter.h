@@ -41,9 +41,10 @@ public:
     // query's, the file's) throw AppError; then no file is written or changed.
     void Guardar(SqliteQuery &query, const QString &path) const;
 
-    // A column name as an XML element name: every character a name cannot hold (and
-    // the colon) becomes "_", and "_" goes before a name that cannot start as it does
-    // ("1x" gives "_1x"). A valid name comes back unchanged.
+    // A column name as an XML element name: every character a name cannot hold under
+    // either edition of XML 1.0 in use (and the colon) becomes "_", and "_" goes before
+    // a name that cannot start as it does ("1x" gives "_1x"). A valid name comes back
+    // unchanged.
     static QString nombreXml(const QString &name);
 
     // `date` in the user's short date form.

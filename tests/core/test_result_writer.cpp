@@ -69,8 +69,9 @@ protected:
         const QByteArray bytes = leerArchivo(out);
         // Every file is valid UTF-8, and every XML file well-formed.
         EXPECT_TRUE(bytes.isValidUtf8()) << sql.toStdString();
-        if (tipo.startsWith(QLatin1Char('x'), Qt::CaseInsensitive))
+        if (tipo.startsWith(QLatin1Char('x'), Qt::CaseInsensitive)) {
             EXPECT_EQ(leerXml(bytes).error, QString()) << bytes.toStdString();
+        }
         return bytes;
     }
 
@@ -211,7 +212,9 @@ TEST(NombreXml, MendsOnlyWhatIsNotAnXmlName) {
         {"\u00F1ame", "\u00F1ame"}, {"\u540D\u524D", "\u540D\u524D"}, {"x\u0301", "x\u0301"},
         {"count(*)", "count___"}, {"a b", "a_b"}, {"1x", "_1x"}, {"-x", "_-x"}, {".x", "_.x"},
         {"x:y", "x_y"}, {"x&y", "x_y"}, {"<a>", "_a_"}, {"", "_"}, {"\u00D7", "_"}, {"a\tb", "a_b"},
-        {"\U0001F600", "\U0001F600"}, {"\u0301x", "_\u0301x"},
+        {"\u0301x", "_\u0301x"},
+        // Letters only the fifth edition allows are mended too: many parsers apply the fourth.
+        {"\U0001F600", "_"}, {"\u0132ab", "_ab"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ResultWriter::nombreXml(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
