@@ -152,6 +152,13 @@ public:
     void DropIndex1Click() { BBorrarIndiceClick(); }
     // Asks, then drops the index; true only when the DROP ran without error.
     bool BorrarIndice(const QString &nombre);
+    void BNuevoTriggerClick();
+    void AddTrigger1Click() { BNuevoTriggerClick(); }
+    void BBorrarTriggerClick();
+    void DropTrigger1Click() { BBorrarTriggerClick(); }
+    void ViewTrigger1Click();
+    // Asks, then drops the trigger; true only when the DROP ran without error.
+    bool BorrarTrigger(const QString &nombre);
 
     // ---- Field changes by table rebuild, whole-table operations -----------------
     // The Fields tab's three commands; each rebuilds the table and reloads its views.
@@ -355,6 +362,7 @@ private:
     // Makes the highlighted table the current one; false when none is highlighted.
     bool tablaResaltada();
     void recargarTabla(const QString &tabla);
+    bool borrarObjeto(const QString &pregunta, const QString &sql, const QString &fallo);
     void conectar(const QString &path, bool debeExistir, const QString &prefijo);
     void conectarPestanaDatos();
     void conectarImpresion();

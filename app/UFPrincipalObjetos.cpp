@@ -8,7 +8,9 @@
 
 #include "common/ObjetosSQL.h"
 #include "data/AppError.h"
+#include "dialogs/UFMemoSQL.h"
 #include "dialogs/UFNuevoIndice.h"
+#include "dialogs/UFNuevoTrigger.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 #include "widgets/ReportList.h"
@@ -22,6 +24,12 @@ namespace {
 
 QAction *itemMenu(QMenu *menu, const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); }
 
+// The caption of the list's selected row; empty when none is selected.
+QString seleccionada(const ReportList *lista) {
+    const int fila = lista->filaSeleccionada();
+    return fila < 0 ? QString() : lista->fila(fila).caption;
+}
+
 } // namespace
 
 void TFPrincipal::conectarObjetos() {
@@ -30,6 +38,29 @@ void TFPrincipal::conectarObjetos() {
     connect(BBorrarIndice, &QToolButton::clicked, this, comando([this] { BBorrarIndiceClick(); }));
     connect(itemMenu(PopupMenuIndices, "DropIndex1"), &QAction::triggered, this,
             comando([this] { DropIndex1Click(); }));
+
+    connect(BNuevoTrigger, &QToolButton::clicked, this, comando([this] { BNuevoTriggerClick(); }));
+    connect(itemMenu(PopupMenuTriggers, "AddTrigger1"), &QAction::triggered, this,
+            comando([this] { AddTrigger1Click(); }));
+    connect(BBorrarTrigger, &QToolButton::clicked, this, comando([this] { BBorrarTriggerClick(); }));
+    connect(itemMenu(PopupMenuTriggers, "DropTrigger1"), &QAction::triggered, this,
+            comando([this] { DropTrigger1Click(); }));
+    connect(itemMenu(PopupMenuTriggers, "ViewTrigger1"), &QAction::triggered, this,
+            comando([this] { ViewTrigger1Click(); }));
+}
+
+// Asks `pregunta`; on Yes runs `sql`, and when that fails says `fallo` (SQLite's own
+// text is not shown). True only when the statement ran.
+bool TFPrincipal::borrarObjeto(const QString &pregunta, const QString &sql, const QString &fallo) {
+    if (!prompts().confirmar(pregunta))
+        return false;
+    try {
+        EjecutarSentencia(sql);
+    } catch (const AppError &) {
+        prompts().mensaje(fallo);
+        return false;
+    }
+    return true;
 }
 
 // ---- Indexes ----------------------------------------------------------------------------
@@ -49,22 +80,51 @@ void TFPrincipal::BNuevoIndiceClick() {
 }
 
 void TFPrincipal::BBorrarIndiceClick() {
-    const int fila = JvLVIndices->filaSeleccionada();
-    if (fila < 0)
+    if (JvLVIndices->filaSeleccionada() < 0)
         return;
-    if (BorrarIndice(JvLVIndices->fila(fila).caption))
+    if (BorrarIndice(seleccionada(JvLVIndices)))
         CargarIndices(TablaActual);
 }
 
 bool TFPrincipal::BorrarIndice(const QString &nombre) {
-    if (!prompts().confirmar(QStringLiteral("Are you sure you want to drop index \"") + nombre +
-                             QStringLiteral("\" ?")))
-        return false;
-    try {
-        EjecutarSentencia(ArmarDropIndex(nombre));
-    } catch (const AppError &) {
-        prompts().mensaje(QStringLiteral("Cannot drop the index"));
-        return false;
+    return borrarObjeto(QStringLiteral("Are you sure you want to drop index \"") + nombre + QStringLiteral("\" ?"),
+                        ArmarDropIndex(nombre), QStringLiteral("Cannot drop the index"));
+}
+
+// ---- Triggers ---------------------------------------------------------------------------
+
+void TFPrincipal::BNuevoTriggerClick() {
+    if (LBTablas->selectedItems().isEmpty()) {
+        prompts().mensaje(QStringLiteral("No table selected"));
+        return;
     }
-    return true;
+    {
+        TFNuevoTrigger dialogo(LQueryEjecutador1, this);
+        for (int i = 0; i < JvLVFields->filas(); ++i)
+            dialogo.AgregarColumna(JvLVFields->fila(i).caption);
+        dialogo.Tabla = TablaActual;
+        prompts().ejecutar(dialogo);
+    }
+    // A new trigger shows at once, as a new index does.
+    CargarTriggers(TablaActual);
+}
+
+void TFPrincipal::BBorrarTriggerClick() {
+    if (JvLVTriggers->filaSeleccionada() < 0)
+        return;
+    if (BorrarTrigger(seleccionada(JvLVTriggers)))
+        CargarTriggers(TablaActual);
+}
+
+bool TFPrincipal::BorrarTrigger(const QString &nombre) {
+    return borrarObjeto(QStringLiteral("Are you sure you want to drop trigger \"") + nombre + QStringLiteral("\" ?"),
+                        ArmarDropTrigger(nombre), QStringLiteral("Cannot drop the trigger"));
+}
+
+void TFPrincipal::ViewTrigger1Click() {
+    const int fila = JvLVTriggers->filaSeleccionada();
+    if (fila < 0)
+        return;
+    // Show only: whatever is edited in the viewer is dropped with it.
+    TFMemoSQL::MostrarSQL(JvLVTriggers->fila(fila).cell(0));
 }

@@ -5,10 +5,13 @@
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
 #include "dialogs/UFNuevoIndice.h"
+#include "dialogs/UFNuevoTrigger.h"
+#include "widgets/SqlEditor.h"
 #include "widgets/Comandos.h"
 #include "widgets/ReportList.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -241,6 +244,181 @@ TEST_F(NuevoIndice, CloseDoesNothingElse) {
     EXPECT_TRUE(objetos().isEmpty());
 }
 
+// ---- New Trigger dialog -----------------------------------------------------------------
+
+namespace {
+
+class NuevoTrigger : public DialogoObjetos {
+protected:
+    // The dialog on t as the main window opens it: one unchecked entry per column.
+    std::unique_ptr<TFNuevoTrigger> abrir() {
+        auto d = std::make_unique<TFNuevoTrigger>(q);
+        for (const char *c : {"a", "b", "c"}) d->AgregarColumna(QString::fromLatin1(c));
+        d->Tabla = QStringLiteral("t");
+        return d;
+    }
+    static void marcar(TFNuevoTrigger &d, int fila) { d.CBLBColumnas->item(fila)->setCheckState(Qt::Checked); }
+    static void elegir(QComboBox *c, const char *texto) { c->setCurrentText(QString::fromLatin1(texto)); }
+    QStringList sqlGuardado(const char *tabla = "sqlite_master") {
+        return filas(path, QStringLiteral("SELECT sql FROM %1 WHERE type = 'trigger'").arg(QLatin1String(tabla)));
+    }
+};
+
+} // namespace
+
+TEST_F(NuevoTrigger, OpensWithEmptyChoicesADisabledColumnListAndTheBodyFrame) {
+    auto d = abrir();
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("New Trigger"));
+    EXPECT_EQ(d->minimumSize(), QSize(300, 330));
+    EXPECT_NE(d->minimumSize(), d->maximumSize());
+    EXPECT_TRUE(d->EditNombre->text().isEmpty());
+    auto items = [](const QComboBox *c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(items(d->CBBeforeAfter), QStringList({"", "BEFORE", "AFTER"}));
+    EXPECT_EQ(items(d->CBEvento), QStringList({"", "DELETE", "INSERT", "UPDATE", "UPDATE OF"}));
+    for (QComboBox *c : {d->CBBeforeAfter, d->CBEvento}) {
+        EXPECT_EQ(c->currentIndex(), -1);
+        EXPECT_TRUE(c->currentText().isEmpty());
+        EXPECT_FALSE(c->isEditable());
+    }
+    EXPECT_FALSE(d->CBLBColumnas->isEnabled());
+    EXPECT_EQ(d->CBLBColumnas->selectionMode(), QAbstractItemView::MultiSelection);
+    EXPECT_EQ(textos(d->CBLBColumnas), QStringList({"a", "b", "c"}));
+    EXPECT_TRUE(d->ColumnasMarcadas().isEmpty());
+    EXPECT_EQ(d->MemoSQL->textoCRLF(), QStringLiteral("BEGIN\r\n\r\nEND"));
+    EXPECT_FALSE(d->CBTemporal->isChecked());
+    EXPECT_EQ(d->CBTemporal->text(), QStringLiteral("Temporary Trigger"));
+    nombresAccesibles(*d);
+}
+
+TEST_F(NuevoTrigger, OnlyUpdateOfEnablesTheColumnsAndMarksLeftBehindAreIgnored) {
+    auto d = abrir();
+    elegir(d->CBEvento, "UPDATE OF");
+    EXPECT_TRUE(d->CBLBColumnas->isEnabled());
+    marcar(*d, 0);
+    marcar(*d, 2);
+    for (const char *otro : {"", "DELETE", "INSERT", "UPDATE"}) {
+        elegir(d->CBEvento, otro);
+        EXPECT_FALSE(d->CBLBColumnas->isEnabled()) << otro;
+    }
+    EXPECT_EQ(d->ColumnasMarcadas(), QStringList({"a", "c"})); // kept
+
+    d->EditNombre->setText(QStringLiteral("tu"));
+    elegir(d->CBBeforeAfter, "AFTER");
+    d->MemoSQL->setText(QStringLiteral("BEGIN\nSELECT 1;\nEND"));
+    d->BAceptar->click();
+    EXPECT_TRUE(p.textos().isEmpty());
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(sqlGuardado(), QStringList{"CREATE TRIGGER tu AFTER UPDATE ON t \rBEGIN\r\nSELECT 1;\r\nEND"});
+}
+
+TEST_F(NuevoTrigger, WorkedExampleIsStoredByteForByte) {
+    auto d = abrir();
+    d->EditNombre->setText(QStringLiteral("  trg_ab\t"));
+    elegir(d->CBBeforeAfter, "AFTER");
+    elegir(d->CBEvento, "UPDATE OF");
+    marcar(*d, 1);
+    marcar(*d, 0);
+    d->MemoSQL->setText(QStringLiteral("BEGIN\nUPDATE t SET c = 0;\nEND"));
+    d->BAceptar->click();
+    EXPECT_TRUE(p.textos().isEmpty());
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(sqlGuardado().value(0).toUtf8(),
+              QByteArray("CREATE TRIGGER trg_ab AFTER UPDATE OF a,b ON t \rBEGIN\r\nUPDATE t SET c = 0;\r\nEND"));
+    // And it fires: changing a sets c to 0 (in every row, as its body says).
+    crearBase(path, {"UPDATE t SET a = 5 WHERE a = 1"});
+    EXPECT_EQ(filas(path, QStringLiteral("SELECT a, c FROM t ORDER BY a")), QStringList({"2|0", "5|0"}));
+}
+
+TEST_F(NuevoTrigger, ABlankNameIsRefusedBeforeAnythingElse) {
+    auto d = abrir();
+    d->EditNombre->setText(QStringLiteral(" \t "));
+    d->CBTemporal->setChecked(true);
+    d->BAceptar->click();
+    EXPECT_EQ(p.textos(), QStringList{"Please insert a trigger name."});
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(sqlGuardado().isEmpty());
+}
+
+TEST_F(NuevoTrigger, TemporaryTriggerTellsTheUserFirstEvenWhenSqliteThenRefusesIt) {
+    const QString aviso =
+        QStringLiteral("You are creating temporary trigger.\rIt will be droped when you close the connection.");
+    auto d = abrir();
+    d->EditNombre->setText(QStringLiteral("tmp_tr"));
+    d->CBTemporal->setChecked(true);
+    elegir(d->CBBeforeAfter, "AFTER");
+    elegir(d->CBEvento, "UPDATE OF"); // with no column checked: SQLite's syntax error
+    d->BAceptar->click();
+    ASSERT_EQ(p.registro().size(), 2);
+    EXPECT_EQ(p.registro().at(0).kind, QStringLiteral("informacion"));
+    EXPECT_EQ(p.registro().at(0).text, aviso);
+    EXPECT_TRUE(p.registro().at(1).text.contains(QStringLiteral("syntax error")))
+        << p.registro().at(1).text.toStdString();
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_EQ(d->EditNombre->text(), QStringLiteral("tmp_tr"));
+    EXPECT_TRUE(d->CBTemporal->isChecked());
+
+    p.limpiar();
+    elegir(d->CBEvento, "DELETE");
+    d->MemoSQL->setText(QStringLiteral("BEGIN\nSELECT 1;\nEND"));
+    d->BAceptar->click();
+    EXPECT_EQ(p.textos(), QStringList{aviso});
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(sqlGuardado().isEmpty());
+    q.setSQL(QStringLiteral("SELECT sql FROM sqlite_temp_master WHERE type = 'trigger'"));
+    q.open();
+    // SQLite records a temporary trigger's text without the TEMPORARY word.
+    EXPECT_EQ(q.asString(QStringLiteral("sql")), QStringLiteral("CREATE TRIGGER tmp_tr AFTER DELETE ON t \rBEGIN\r\nSELECT 1;\r\nEND"));
+    q.close();
+}
+
+TEST_F(NuevoTrigger, ABodySqliteRefusesShowsItsMessageAndKeepsTheText) {
+    auto d = abrir();
+    d->EditNombre->setText(QStringLiteral("g"));
+    elegir(d->CBBeforeAfter, "BEFORE");
+    elegir(d->CBEvento, "INSERT");
+    // The body SQLite is given by default has no statement, which it refuses too.
+    d->BAceptar->click();
+    d->MemoSQL->setText(QStringLiteral("BEGIN\nUPDTE t SET c = 1;\nEND"));
+    d->BAceptar->click();
+    EXPECT_EQ(p.textos(), QStringList({"near \"END\": syntax error", "near \"UPDTE\": syntax error"}));
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_EQ(d->MemoSQL->text(), QStringLiteral("BEGIN\nUPDTE t SET c = 1;\nEND"));
+    EXPECT_TRUE(sqlGuardado().isEmpty());
+}
+
+TEST_F(NuevoTrigger, OddNamesAndColumnsMakeExactlyThatTrigger) {
+    crearBase(path, {"CREATE TABLE [my t]([a b], \"select\")"});
+    TFNuevoTrigger d(q);
+    d.Tabla = QStringLiteral("my t");
+    d.AgregarColumna(QStringLiteral("a b"));
+    d.AgregarColumna(QStringLiteral("select"));
+    d.EditNombre->setText(QStringLiteral("tr'; DROP TABLE t; --"));
+    elegir(d.CBEvento, "UPDATE OF");
+    marcar(d, 0);
+    marcar(d, 1);
+    d.MemoSQL->setText(QStringLiteral("BEGIN SELECT 1; END"));
+    d.BAceptar->click();
+    EXPECT_TRUE(p.textos().isEmpty());
+    EXPECT_EQ(filas(path, QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger'")),
+              QStringList{"tr'; DROP TABLE t; --|my t|CREATE TRIGGER \"tr'; DROP TABLE t; --\"  UPDATE OF "
+                          "\"a b\",\"select\" ON \"my t\" \rBEGIN SELECT 1; END"});
+    EXPECT_EQ(filas(path, QStringLiteral("SELECT count(*) FROM t")), QStringList{"2"});
+}
+
+TEST_F(NuevoTrigger, CancelCreatesNothing) {
+    auto d = abrir();
+    d->EditNombre->setText(QStringLiteral("x"));
+    elegir(d->CBEvento, "DELETE");
+    d->BCancelar->click();
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_TRUE(p.textos().isEmpty());
+    EXPECT_TRUE(sqlGuardado().isEmpty());
+}
+
 // ---- Main window commands ---------------------------------------------------------------
 
 namespace {
@@ -250,7 +428,8 @@ protected:
     TFPrincipal &abrir() {
         db = base(QStringLiteral("v.db"),
                   {"CREATE TABLE t(a, b UNIQUE, c)", "INSERT INTO t VALUES (1, 1, 1), (2, 2, 2)",
-                   "CREATE INDEX ix_c ON t(c)", "CREATE TABLE otra(x)"});
+                   "CREATE INDEX ix_c ON t(c)", "CREATE TABLE otra(x)",
+                   "CREATE TRIGGER tr_a AFTER INSERT ON t BEGIN SELECT 1; END"});
         return iniciar({db});
     }
     void clic(const QString &tabla) {
@@ -343,4 +522,106 @@ TEST_F(ObjetosVentana, IndexMenuItemsAreAlwaysEnabled) {
     TFPrincipal &v = abrir();
     for (QAction *a : v.PopupMenuIndices->actions())
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(ObjetosVentana, NewTriggerNeedsASelectedTable) {
+    TFPrincipal &v = abrir();
+    v.BNuevoTrigger->click();
+    item(v.PopupMenuTriggers, "AddTrigger1")->trigger();
+    EXPECT_EQ(p.textos(), QStringList({"No table selected", "No table selected"}));
+}
+
+TEST_F(ObjetosVentana, NewTriggerListsTheFieldsAndTheTriggersListIsReloadedWhenItCloses) {
+    TFPrincipal &v = abrir();
+    clic(QStringLiteral("t"));
+    p.siDialogo([](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("New Trigger"));
+        auto *cols = hijo<QListWidget>(d, "CBLBColumnas");
+        EXPECT_EQ(textos(cols), QStringList({"a", "b", "c"}));
+        hijo<QLineEdit>(d, "EditNombre")->setText(QStringLiteral("tr_b"));
+        hijo<QComboBox>(d, "CBBeforeAfter")->setCurrentText(QStringLiteral("BEFORE"));
+        hijo<QComboBox>(d, "CBEvento")->setCurrentText(QStringLiteral("UPDATE OF"));
+        cols->item(1)->setCheckState(Qt::Checked);
+        hijo<SqlEditor>(d, "MemoSQL")->setText(QStringLiteral("BEGIN\nSELECT 1;\nEND"));
+        pulsar(d, "BAceptar");
+    });
+    v.BNuevoTrigger->click();
+    EXPECT_EQ(captions(v.JvLVTriggers), QStringList({"tr_a", "tr_b"}));
+    EXPECT_EQ(v.JvLVTriggers->fila(1).cells,
+              QStringList{"CREATE TRIGGER tr_b BEFORE UPDATE OF b ON t \rBEGIN\r\nSELECT 1;\r\nEND"});
+
+    crearBase(db, {"CREATE TRIGGER behind AFTER DELETE ON t BEGIN SELECT 1; END"});
+    p.siDialogo([](QDialog &d) { pulsar(d, "BCancelar"); });
+    item(v.PopupMenuTriggers, "AddTrigger1")->trigger();
+    EXPECT_TRUE(captions(v.JvLVTriggers).contains(QStringLiteral("behind")));
+}
+
+TEST_F(ObjetosVentana, DropTriggerAsksDropsAndReloads) {
+    TFPrincipal &v = abrir();
+    clic(QStringLiteral("t"));
+    v.BBorrarTrigger->click(); // nothing selected
+    EXPECT_TRUE(p.textos().isEmpty());
+
+    v.JvLVTriggers->seleccionarFila(0);
+    p.siConfirmar(false);
+    item(v.PopupMenuTriggers, "DropTrigger1")->trigger();
+    EXPECT_EQ(p.textos(), QStringList{"Are you sure you want to drop trigger \"tr_a\" ?"});
+    EXPECT_EQ(captions(v.JvLVTriggers), QStringList{"tr_a"});
+
+    p.siConfirmar(true);
+    v.BBorrarTrigger->click();
+    EXPECT_EQ(v.JvLVTriggers->filas(), 0);
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'")),
+              QStringList{"0"});
+}
+
+TEST_F(ObjetosVentana, ATriggerThatCannotBeDroppedSaysSoAndStaysListed) {
+    TFPrincipal &v = abrir();
+    clic(QStringLiteral("t"));
+    crearBase(db, {"DROP TRIGGER tr_a"}); // gone behind the program's back
+    v.JvLVTriggers->seleccionarFila(0);
+    p.siConfirmar(true);
+    v.BBorrarTrigger->click();
+    EXPECT_EQ(p.textos(), QStringList({"Are you sure you want to drop trigger \"tr_a\" ?", "Cannot drop the trigger"}));
+    EXPECT_EQ(captions(v.JvLVTriggers), QStringList{"tr_a"});
+}
+
+TEST_F(ObjetosVentana, ViewTriggerShowsTheStoredTextAndChangesNothing) {
+    TFPrincipal &v = abrir();
+    clic(QStringLiteral("t"));
+    QAction *ver = item(v.PopupMenuTriggers, "ViewTrigger1");
+    ver->trigger(); // nothing selected
+    EXPECT_TRUE(p.textos().isEmpty());
+
+    v.JvLVTriggers->seleccionarFila(0);
+    p.siDialogo([](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("SQL Statement"));
+        EXPECT_EQ(hijo<SqlEditor>(d, "MemoSQL")->text(),
+                  QStringLiteral("CREATE TRIGGER tr_a AFTER INSERT ON t BEGIN SELECT 1; END"));
+        EXPECT_TRUE(hijo<QPushButton>(d, "BCancel")->isHidden());
+        hijo<SqlEditor>(d, "MemoSQL")->setText(QStringLiteral("DROP TABLE t"));
+        pulsar(d, "BAccept");
+    });
+    ver->trigger();
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'trigger') ORDER BY name")),
+              QStringList({"otra", "t", "tr_a"}));
+    for (QAction *a : v.PopupMenuTriggers->actions())
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+// The check list shows the columns two to a row, also after the dialog is resized.
+TEST_F(NuevoTrigger, ColumnListHasTwoColumns) {
+    auto d = abrir();
+    for (int ancho : {460, 300, 900}) {
+        d->resize(ancho, 420);
+        d->show();
+        QCoreApplication::processEvents();
+        const QListWidget *l = d->CBLBColumnas;
+        const QRect a = l->visualItemRect(l->item(0)), b = l->visualItemRect(l->item(1)),
+                    c = l->visualItemRect(l->item(2));
+        EXPECT_EQ(a.top(), b.top()) << ancho;
+        EXPECT_GT(b.left(), a.right()) << ancho;
+        EXPECT_LT(b.left(), l->viewport()->width()) << ancho;
+        EXPECT_EQ(c.left(), a.left()) << ancho;
+        EXPECT_GT(c.top(), a.bottom()) << ancho;
+    }
 }
