@@ -176,6 +176,7 @@ TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : QMainWindow
     conectarObjetos();
     conectarTablas();
     conectarImpresion();
+    conectarAyuda();
 
     FormCreate(args);
 }

@@ -16,6 +16,7 @@
 //   UFPrincipalDatos.cpp     the " Table Data " tab: the editable grid over a table's rows
 //   UFPrincipalObjetos.cpp   indexes, triggers and views: their dialogs, drop and show
 //   UFPrincipalImpresion.cpp the report printer's set-up and the four print commands
+//   UFPrincipalAyuda.cpp     the Help menu: file-type association, new-version check, About
 #pragma once
 
 #include "common/Configuracion.h"
@@ -212,6 +213,13 @@ public:
     // The SQL panel's and the SQL Statement dialog's report: an editor's lines.
     void ImprimirLineasSQL(const QStringList &lineas);
 
+    // ---- Help menu ---------------------------------------------------------------
+    void Associatefileextensions1Click();
+    void Checkforanewversion1Click();
+    void About1Click();
+    // The web site's base address: "Misc"/"WebSite", the product's own when unset.
+    QString SitioWeb() const;
+
     // ---- Controls (objectNames as the members) ----------------------------------
     QWidget *PanelGlobalMenu = nullptr;
     QWidget *PanelGlobalOpciones = nullptr;
@@ -366,6 +374,7 @@ private:
     void conectar(const QString &path, bool debeExistir, const QString &prefijo);
     void conectarPestanaDatos();
     void conectarImpresion();
+    void conectarAyuda();
     void ponerEstadoDatos(int panel, const QString &text);
     void guardarResultado(const QString &extension, const QString &tipo);
     void alternar(QWidget *a, QWidget *b);

@@ -1,0 +1,46 @@
+// The Help menu: the file-type association window, the check of the product's web site
+// for a newer version, and the About box.
+#include "app/UFPrincipal.h"
+
+#include "common/UComun.h"
+#include "common/Version.h"
+#include "dialogs/UFAbout.h"
+#include "dialogs/UFAsosciarExtensiones.h"
+#include "widgets/Comandos.h"
+#include "widgets/Prompts.h"
+
+#include <QAction>
+
+void TFPrincipal::conectarAyuda() {
+    connect(Associatefileextensions1, &QAction::triggered, this, comando([this] { Associatefileextensions1Click(); }));
+    connect(Checkforanewversion1, &QAction::triggered, this, comando([this] { Checkforanewversion1Click(); }));
+    connect(About1, &QAction::triggered, this, comando([this] { About1Click(); }));
+}
+
+QString TFPrincipal::SitioWeb() const {
+    const QString sitio = Config.leerTexto(QStringLiteral("Misc"), QStringLiteral("WebSite")).trimmed();
+    return sitio.isEmpty() ? SitioWebProducto() : sitio;
+}
+
+void TFPrincipal::Associatefileextensions1Click() {
+    TFAsosciarExtensiones dlg(Config, this);
+    dlg.Ejecutar();
+}
+
+void TFPrincipal::Checkforanewversion1Click() {
+    bool nueva = false;
+    {
+        CursorEspera espera;
+        nueva = HayVersionNueva(VersionPrograma(), SitioWeb(), DirectorioConfiguracion());
+    }
+    if (nueva)
+        prompts().mensaje(QStringLiteral("A new version is available in our website\rPlease download it from ") +
+                          SitioWeb());
+    else
+        prompts().mensaje(QStringLiteral("Last version available is already installed"));
+}
+
+void TFPrincipal::About1Click() {
+    TFAbout dlg(this);
+    dlg.Ejecutar();
+}
