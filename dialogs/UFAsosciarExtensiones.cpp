@@ -14,7 +14,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,10 +43,21 @@ QLabel *etiqueta(const QString &text, const char *name, QWidget *parent) {
     return l;
 }
 
-QToolButton *botonImagen(QStyle::StandardPixmap icon, const QString &hint, const char *name, QWidget *parent) {
+// A small button showing the theme's picture, or the sign itself where the theme has none.
+QToolButton *botonImagen(const char *tema, const QString &signo, const QString &hint, const char *name,
+                         QWidget *parent) {
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(parent->style()->standardIcon(icon));
+    const QString nombreTema = QString::fromLatin1(tema);
+    if (QIcon::hasThemeIcon(nombreTema)) {
+        b->setIcon(QIcon::fromTheme(nombreTema));
+    } else {
+        b->setText(signo);
+        QFont f = b->font();
+        f.setBold(true);
+        f.setPixelSize(16);
+        b->setFont(f);
+    }
     b->setToolTip(hint);
     b->setAccessibleName(hint);
     b->setFixedSize(24, 24);
@@ -72,10 +82,8 @@ TFAsosciarExtensiones::TFAsosciarExtensiones(Configuracion &config, QWidget *own
     Label2 = etiqueta(QStringLiteral("By doing this, you can double click your database file and it will de open "
                                      "with Tarnwick"),
                       "Label2", this);
-    BitBtn1 = botonImagen(QStyle::SP_FileDialogNewFolder, QStringLiteral("Add extension"), "BitBtn1", this);
-    BitBtn1->setIcon(QIcon::fromTheme(QStringLiteral("list-add"), BitBtn1->icon()));
-    BitBtn2 = botonImagen(QStyle::SP_TrashIcon, QStringLiteral("Remove extension"), "BitBtn2", this);
-    BitBtn2->setIcon(QIcon::fromTheme(QStringLiteral("list-remove"), BitBtn2->icon()));
+    BitBtn1 = botonImagen("list-add", QStringLiteral("+"), QStringLiteral("Add extension"), "BitBtn1", this);
+    BitBtn2 = botonImagen("list-remove", QString(QChar(0x2212)), QStringLiteral("Remove extension"), "BitBtn2", this);
     LBExtensiones = new ListaDosColumnas(this);
     LBExtensiones->setObjectName(QStringLiteral("LBExtensiones"));
     LBExtensiones->setAccessibleName(QStringLiteral("Extensions"));
