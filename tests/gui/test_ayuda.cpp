@@ -66,6 +66,19 @@ protected:
     QString extensionesGuardadas() { return w->configuracion().leerTexto(QStringLiteral("Misc"), QStringLiteral("Extensions")); }
 };
 
+// With the user's folders in a temporary directory: presses "Proceed" on a stored list.
+class ProcederTest : public AyudaTest {
+protected:
+    void proceder(const char *extensiones) {
+        iniciar();
+        w->configuracion().escribirTexto(QStringLiteral("Misc"), QStringLiteral("Extensions"),
+                                         QString::fromUtf8(extensiones));
+        asociar([](QDialog &d) { pulsar(d, "Button2"); });
+    }
+    TempDir usuario;
+    CarpetasUsuario carpetas{usuario.path()};
+};
+
 } // namespace
 
 TEST(AssociationWindow, LooksAsDesigned) {
@@ -151,12 +164,8 @@ TEST_F(AyudaTest, RemoveNeedsASelectionAndTheLastRemovalStoresAnEmptyValue) {
     asociar([](QDialog &d) { EXPECT_TRUE(lista(d).isEmpty()); });
 }
 
-TEST_F(AyudaTest, ProceedWritesTheAssociationIntoTheUsersDataFolder) {
-    TempDir usuario;
-    CarpetasUsuario carpetas(usuario.path());
-    iniciar();
-    w->configuracion().escribirTexto(QStringLiteral("Misc"), QStringLiteral("Extensions"), QStringLiteral(".db"));
-    asociar([](QDialog &d) { pulsar(d, "Button2"); });
+TEST_F(ProcederTest, ProceedWritesTheAssociationIntoTheUsersDataFolder) {
+    proceder(".db");
     EXPECT_EQ(p.mensajes(), QStringList({"Association complete"}));
     const QStringList archivos = archivosBajo(usuario.path());
     for (const char *f : {"share/mime/packages/x-tarnwick-db.xml", "share/applications/tarnwick.desktop",
@@ -170,9 +179,7 @@ TEST_F(AyudaTest, ProceedWritesTheAssociationIntoTheUsersDataFolder) {
         EXPECT_FALSE(f.startsWith(QLatin1String("config"))) << f.toStdString();
 }
 
-TEST_F(AyudaTest, ProceedWithAnEmptyListWritesNothing) {
-    TempDir usuario;
-    CarpetasUsuario carpetas(usuario.path());
+TEST_F(ProcederTest, ProceedWithAnEmptyListWritesNothing) {
     iniciar();
     asociar([](QDialog &d) {
         static_cast<TFAsosciarExtensiones &>(d).CrearRegistro = [] {
@@ -185,12 +192,8 @@ TEST_F(AyudaTest, ProceedWithAnEmptyListWritesNothing) {
     EXPECT_TRUE(archivosBajo(usuario.path()).isEmpty());
 }
 
-TEST_F(AyudaTest, AFailureStopsProceedWithItsTextAndKeepsWhatWasDone) {
-    TempDir usuario;
-    CarpetasUsuario carpetas(usuario.path());
-    iniciar();
-    w->configuracion().escribirTexto(QStringLiteral("Misc"), QStringLiteral("Extensions"), QStringLiteral(".db,.*,.sqb"));
-    asociar([](QDialog &d) { pulsar(d, "Button2"); });
+TEST_F(ProcederTest, AFailureStopsProceedWithItsTextAndKeepsWhatWasDone) {
+    proceder(".db,.*,.sqb");
     EXPECT_EQ(p.mensajes(), QStringList({"The extension \".*\" cannot be associated: it contains \"*\"."}));
     const QStringList archivos = archivosBajo(usuario.path() + QStringLiteral("/share/mime/packages"));
     EXPECT_EQ(archivos, QStringList({"x-tarnwick-db.xml"}));
