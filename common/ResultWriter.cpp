@@ -220,6 +220,8 @@ void ResultWriter::Guardar(SqliteQuery &query, const QString &path) const {
     try {
         Salida out(file);
         out.xml = layout == Layout::Xml;
+        // One row's values, decoded in one pass (cell by cell, a wide row costs columns²).
+        std::vector<Cell> fila(static_cast<size_t>(nfields));
         // Per-column pieces, encoded once.
         std::vector<QByteArray> antes(static_cast<size_t>(nfields));
         std::vector<QByteArray> despues(static_cast<size_t>(nfields));
@@ -236,10 +238,11 @@ void ResultWriter::Guardar(SqliteQuery &query, const QString &path) const {
                 despues[size_t(f)] = "</" + n + ">\n";
             }
             for (int r = 0; r < nrows; ++r) {
+                query.readRow(r, fila.data());
                 out.add("   <record>\n", 12);
                 for (int f = 0; f < nfields; ++f) {
                     out.add(antes[size_t(f)]);
-                    out.addValue(query.cellAt(r, f), true);
+                    out.addValue(fila[size_t(f)], true);
                     out.add(despues[size_t(f)]);
                 }
                 out.add("   </record>\n", 13);
@@ -261,10 +264,11 @@ void ResultWriter::Guardar(SqliteQuery &query, const QString &path) const {
             out.finItem();
             const QByteArray td = "<td style=\"" + CellClass.toUtf8() + "\">";
             for (int r = 0; r < nrows; ++r) {
+                query.readRow(r, fila.data());
                 out.add("<tr>\n", 5);
                 for (int f = 0; f < nfields; ++f) {
                     out.add(td);
-                    out.addValue(query.cellAt(r, f), true);
+                    out.addValue(fila[size_t(f)], true);
                     out.add("</td>", 5);
                 }
                 out.add("</tr>\n", 6);
@@ -279,10 +283,11 @@ void ResultWriter::Guardar(SqliteQuery &query, const QString &path) const {
             out.add(names.join(FieldSeparator).toUtf8());
             out.finItem();
             for (int r = 0; r < nrows; ++r) {
+                query.readRow(r, fila.data());
                 for (int f = 0; f < nfields; ++f) {
                     if (f > 0)
                         out.add(sep);
-                    out.addValue(query.cellAt(r, f), false);
+                    out.addValue(fila[size_t(f)], false);
                 }
                 out.finItem();
             }
