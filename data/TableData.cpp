@@ -622,8 +622,9 @@ void TableData::prior() {
 // Editing
 
 void TableData::loadBuffer(int storedRow) {
+    rows_->readRow(storedRow, buffer_.data());
     for (int f = 0; f < fieldCount(); ++f) {
-        const Cell c = rows_->cell(storedRow, f);
+        const Cell c = buffer_[size_t(f)];
         if (c.type == CellType::Text || c.type == CellType::Blob) {
             bufferBytes_[size_t(f)] = QByteArray(c.data, c.size);
             Cell copy = c;
