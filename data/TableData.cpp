@@ -263,6 +263,7 @@ QString TableData::readOnlyNotice() const {
     switch (readOnlyReason_) {
     case ReadOnlyReason::WithoutRowid: return QStringLiteral(" Read-only: WITHOUT ROWID table ");
     case ReadOnlyReason::RowidShadowed: return QStringLiteral(" Read-only: rowid, _rowid_ and oid are all columns ");
+    case ReadOnlyReason::NoRoomForKey: return QStringLiteral(" Read-only: no room for the row key (SQLite column limit) ");
     case ReadOnlyReason::None: break;
     }
     return QString();
@@ -328,6 +329,12 @@ void TableData::open() {
             reason = ReadOnlyReason::None;
             break;
         }
+    }
+    // A result holds at most SQLite's column limit: a table that has that many columns
+    // leaves no room for the key, so its rows are shown but cannot be addressed.
+    if (!keyName_.isEmpty() && columns.size() >= sqlite3_limit(db, SQLITE_LIMIT_COLUMN, -1)) {
+        keyName_.clear();
+        reason = ReadOnlyReason::NoRoomForKey;
     }
     if (!keyName_.isEmpty()) {
         sqlite3_stmt *raw = nullptr;

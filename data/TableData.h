@@ -12,7 +12,8 @@
 //
 // Rows are addressed by whichever of rowid, _rowid_ and oid the table does not use as a
 // column name, so a real column called rowid never redirects an edit to another row.
-// A WITHOUT ROWID table, or one that shadows all three names, opens read-only.
+// A WITHOUT ROWID table, one that shadows all three names, or one with as many columns as
+// SQLite allows in a result (so the key cannot be read beside them) opens read-only.
 #pragma once
 
 #include "data/RowStore.h"
@@ -96,7 +97,7 @@ public:
 class TableData : public DataSetBase {
 public:
     enum class State { Closed, Browsing, Editing, Inserting };
-    enum class ReadOnlyReason { None, WithoutRowid, RowidShadowed };
+    enum class ReadOnlyReason { None, WithoutRowid, RowidShadowed, NoRoomForKey };
 
     explicit TableData(SqliteConnection &conn);
     ~TableData() override;

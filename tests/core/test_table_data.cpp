@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <sqlite3.h>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -510,6 +511,52 @@ TEST_F(TableDataTest, ReadRowGivesTheRowsAsTheGridShowsThem) {
     EXPECT_EQ(fila(1), QStringLiteral("1|x|1.5"));
     EXPECT_EQ(fila(2), QStringLiteral("2|<null>|2.5"));
     EXPECT_EQ(fila(3), QStringLiteral("<null>|<null>|<null>")); // out of range
+}
+
+TEST_F(TableDataTest, ATableWithAsManyColumnsAsSQLiteAllowsOpensReadOnly) {
+    // SQLite's column limit leaves no room for the key beside these columns; one column
+    // fewer still has room and stays editable.
+    path = tmp.file(QStringLiteral("t.db"));
+    const int limite = 2000;
+    QStringList sql;
+    for (int cols : {limite, limite - 1}) {
+        QStringList defs, vals;
+        for (int c = 0; c < cols; ++c) {
+            defs << QStringLiteral("\"c %1\" INTEGER").arg(c);
+            vals << QString::number(c);
+        }
+        const QString t = QStringLiteral("w%1").arg(cols);
+        sql << QStringLiteral("CREATE TABLE %1(%2)").arg(t, defs.join(QLatin1Char(',')))
+            << QStringLiteral("INSERT INTO %1 VALUES(%2)").arg(t, vals.join(QLatin1Char(',')));
+    }
+    crearBase(path, sql);
+    conn.setDatabase(path);
+    conn.connect();
+    ASSERT_EQ(sqlite3_limit(conn.handle(), SQLITE_LIMIT_COLUMN, -1), limite);
+
+    abrir(QStringLiteral("w%1").arg(limite));
+    EXPECT_TRUE(td.readOnly());
+    EXPECT_EQ(int(td.readOnlyReason()), int(TableData::ReadOnlyReason::NoRoomForKey));
+    EXPECT_FALSE(td.readOnlyNotice().isEmpty());
+    EXPECT_EQ(td.selectSql(), QStringLiteral("SELECT * FROM \"w2000\""));
+    ASSERT_EQ(td.fieldCount(), limite);
+    ASSERT_EQ(td.recordCount(), 1);
+    EXPECT_EQ(td.field(limite - 1).name, QStringLiteral("c 1999"));
+    std::vector<Cell> fila(static_cast<size_t>(limite));
+    td.readRow(0, fila.data());
+    EXPECT_EQ(fila[0].integer, 0);
+    EXPECT_EQ(fila[size_t(limite - 1)].integer, limite - 1);
+    EXPECT_EQ(errorDe([&] { td.edit(); }), QStringLiteral("Cannot modify a read-only dataset"));
+    td.refresh();
+    EXPECT_EQ(td.recordCount(), 1);
+
+    td.close();
+    abrir(QStringLiteral("w%1").arg(limite - 1));
+    EXPECT_FALSE(td.readOnly());
+    td.edit();
+    td.setFieldText(limite - 2, QStringLiteral("7"));
+    td.post();
+    EXPECT_EQ(db("SELECT \"c 1998\", \"c 0\" FROM w1999"), QStringList{"7|0"});
 }
 
 TEST_F(TableDataTest, RefreshPostsReopensAndReturnsToTheSameRow) {

@@ -3,6 +3,7 @@
 #include "gui/VentanaFixture.h"
 
 #include "widgets/Comandos.h"
+#include "widgets/DataGrid.h"
 #include "widgets/ReportList.h"
 
 #include <QAction>
@@ -79,6 +80,39 @@ TEST_F(EstructuraTest, ClickingATableFillsTheThreeListsAndTheLabels) {
     EXPECT_EQ(v.JvLVIndices->filas(), 0);
     EXPECT_EQ(v.JvLVTriggers->filas(), 0);
     EXPECT_EQ(v.LabelTotalRecords->text(), QStringLiteral("0"));
+}
+
+TEST_F(EstructuraTest, ATableWithAsManyColumnsAsSQLiteAllowsShowsItsRowsAndStructure) {
+    QStringList defs, vals;
+    for (int c = 0; c < 2000; ++c) {
+        defs << QStringLiteral("c%1 %2").arg(c).arg(c % 2 ? QStringLiteral("TEXT") : QStringLiteral("INTEGER"));
+        vals << (c % 2 ? QStringLiteral("'v%1'").arg(c) : QString::number(c));
+    }
+    db = prog.file(QStringLiteral("ancha.db"));
+    crearBase(db, {QStringLiteral("CREATE TABLE ancha(%1)").arg(defs.join(QLatin1Char(','))),
+                   QStringLiteral("INSERT INTO ancha VALUES(%1)").arg(vals.join(QLatin1Char(','))),
+                   QStringLiteral("CREATE INDEX ix_ultima ON ancha(c1999)")});
+    TFPrincipal &v = iniciar({db});
+    clic(QStringLiteral("ancha"));
+    EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('\n')).toStdString();
+
+    // The Table Data tab: every column, the row, and why it cannot be edited.
+    ASSERT_EQ(v.ModeloDatos.columnCount(), 2000);
+    ASSERT_EQ(v.ModeloDatos.rowCount(), 1);
+    EXPECT_EQ(v.ModeloDatos.index(0, 1999).data().toString(), QStringLiteral("v1999"));
+    EXPECT_EQ(v.ModeloDatos.headerData(1999, Qt::Horizontal).toString(), QStringLiteral("c1999"));
+    EXPECT_FALSE(v.ModeloDatos.flags(v.ModeloDatos.index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_EQ(v.textoEstadoDatos(2), v.LTable1.readOnlyNotice());
+    EXPECT_FALSE(v.textoEstadoDatos(2).isEmpty());
+    EXPECT_EQ(v.DBGDatos->columnWidth(1999), 150);
+
+    // The Table Information tab.
+    EXPECT_EQ(v.LabelTableName->text(), QStringLiteral("ancha"));
+    EXPECT_EQ(v.LabelTotalRecords->text(), QStringLiteral("1"));
+    ASSERT_EQ(v.JvLVFields->filas(), 2000);
+    EXPECT_EQ(v.JvLVFields->fila(1999).caption, QStringLiteral("c1999"));
+    EXPECT_EQ(v.JvLVFields->fila(1999).cell(0), QStringLiteral("TEXT"));
+    EXPECT_EQ(captions(v.JvLVIndices), QStringList{"ix_ultima"});
 }
 
 TEST_F(EstructuraTest, AClickWithNothingSelectedChangesNothing) {
