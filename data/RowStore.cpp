@@ -3,12 +3,86 @@
 
 #include <sqlite3.h>
 
+#include <sys/mman.h>
+
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace {
 
-constexpr size_t kChunkBytes = 1 << 20;
+// One transparent huge page: the unit in which row memory is taken from the kernel.
+constexpr size_t kChunkBytes = size_t(2) << 20;
+// Chunks kept after a store lets them go, ready for the next open.
+constexpr size_t kReservaChunks = 32; // 64 MiB
+
+// `bytes` (a multiple of kChunkBytes) of fresh memory starting on a huge-page boundary,
+// advised as huge pages; `llenar` also faults it all in with one call. Where huge pages
+// are switched off the first advice is ignored and the call still fills the chunk at
+// once; a kernel without that call (before 5.14) ignores it, and pages come one by one
+// as from malloc.
+uint8_t *mapear(size_t bytes, bool llenar) {
+    const size_t total = bytes + kChunkBytes;
+    void *raw = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t inicio = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t alineado = (inicio + kChunkBytes - 1) & ~uintptr_t(kChunkBytes - 1);
+    if (alineado > inicio)
+        ::munmap(raw, alineado - inicio);
+    if (inicio + total > alineado + bytes)
+        ::munmap(reinterpret_cast<void *>(alineado + bytes), inicio + total - (alineado + bytes));
+    void *p = reinterpret_cast<void *>(alineado);
+    ::madvise(p, bytes, MADV_HUGEPAGE);
+    if (llenar)
+        ::madvise(p, bytes, MADV_POPULATE_WRITE);
+    return static_cast<uint8_t *>(p);
+}
+
+// Chunks given back, shared by every store of the process.
+struct Reserva {
+    std::mutex m;
+    std::vector<uint8_t *> libres;
+};
+
+Reserva &reserva() {
+    static Reserva *r = new Reserva; // never destroyed: stores may outlive static destructors
+    return *r;
+}
+
+uint8_t *tomarChunk() {
+    {
+        Reserva &r = reserva();
+        std::lock_guard<std::mutex> lock(r.m);
+        if (!r.libres.empty()) {
+            uint8_t *p = r.libres.back();
+            r.libres.pop_back();
+            return p;
+        }
+    }
+    return mapear(kChunkBytes, true);
+}
+
+void devolverChunk(uint8_t *p) {
+    {
+        Reserva &r = reserva();
+        std::lock_guard<std::mutex> lock(r.m);
+        if (r.libres.size() < kReservaChunks) {
+            // The kernel may take these pages back when memory runs short; until then
+            // the next open writes over them without a fault.
+            ::madvise(p, kChunkBytes, MADV_FREE);
+            r.libres.push_back(p);
+            return;
+        }
+    }
+    ::munmap(p, kChunkBytes);
+}
 
 inline uint64_t zigzag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
 inline int64_t unzigzag(uint64_t v) { return int64_t(v >> 1) ^ -int64_t(v & 1); }
@@ -77,12 +151,71 @@ QByteArray Cell::toUtf8() const {
     return QByteArray();
 }
 
+// ---- the row index ------------------------------------------------------------------
+
+void IndiceFilas::crecer() {
+    const size_t cap = cap_ ? cap_ * 2 : 1024;
+    const size_t bytes = cap * sizeof(void *); // from 2 MiB on, a multiple of kChunkBytes
+    const size_t viejos = cap_ * sizeof(void *);
+    const uint8_t **p;
+    if (bytes < kChunkBytes) {
+        p = static_cast<const uint8_t **>(std::realloc(p_, bytes));
+        if (!p)
+            throw std::bad_alloc();
+    } else {
+        p = reinterpret_cast<const uint8_t **>(mapear(bytes, false));
+        std::memcpy(p, p_, n_ * sizeof(void *));
+        if (viejos < kChunkBytes)
+            std::free(p_);
+        else
+            ::munmap(p_, viejos);
+    }
+    p_ = p;
+    cap_ = cap;
+}
+
+void IndiceFilas::insert(size_t at, const uint8_t *row) {
+    assert(at <= n_);
+    if (n_ == cap_)
+        crecer();
+    std::memmove(p_ + at + 1, p_ + at, (n_ - at) * sizeof(void *));
+    p_[at] = row;
+    ++n_;
+}
+
+void IndiceFilas::erase(size_t at) {
+    assert(at < n_);
+    std::memmove(p_ + at, p_ + at + 1, (n_ - at - 1) * sizeof(void *));
+    --n_;
+}
+
+void IndiceFilas::liberar() {
+    if (cap_ * sizeof(void *) < kChunkBytes)
+        std::free(p_);
+    else
+        ::munmap(p_, cap_ * sizeof(void *));
+    p_ = nullptr;
+    n_ = cap_ = 0;
+}
+
+// ---- the store ------------------------------------------------------------------------
+
+RowStore::~RowStore() { liberarBloques(); }
+
+void RowStore::liberarBloques() {
+    for (uint8_t *c : chunks_)
+        devolverChunk(c);
+    chunks_.clear();
+    grandes_.clear();
+}
+
 void RowStore::reset(int columns) {
     assert(columns >= 0);
     columns_ = columns;
-    rows_.clear();
-    rows_.shrink_to_fit();
-    chunks_.clear();
+    rows_.liberar();
+    liberarBloques();
+    chunks_.shrink_to_fit();
+    grandes_.shrink_to_fit();
     chunkPos_ = nullptr;
     chunkLeft_ = 0;
     arenaBytes_ = 0;
@@ -93,13 +226,14 @@ uint8_t *RowStore::allocate(size_t bytes) {
         // A row larger than a quarter chunk gets a block of its own, so big values do not
         // waste the rest of a shared chunk.
         if (bytes > kChunkBytes / 4) {
-            chunks_.emplace_back(new uint8_t[bytes]);
+            grandes_.emplace_back(new uint8_t[bytes]);
             arenaBytes_ += bytes;
-            return chunks_.back().get();
+            return grandes_.back().get();
         }
-        chunks_.emplace_back(new uint8_t[kChunkBytes]);
+        chunks_.reserve(chunks_.size() + 1); // room first: a chunk taken is never lost
+        chunks_.push_back(tomarChunk());
         arenaBytes_ += kChunkBytes;
-        chunkPos_ = chunks_.back().get();
+        chunkPos_ = chunks_.back();
         chunkLeft_ = kChunkBytes;
     }
     uint8_t *p = chunkPos_;
@@ -147,7 +281,7 @@ void RowStore::appendRow(int64_t key, const Cell *cells) { rows_.push_back(encod
 void RowStore::insertRow(int at, int64_t key, const Cell *cells) {
     assert(at >= 0 && at <= rowCount());
     const uint8_t *block = encode(key, cells);
-    rows_.insert(rows_.begin() + at, block);
+    rows_.insert(size_t(at), block);
 }
 
 void RowStore::replaceRow(int at, int64_t key, const Cell *cells) {
@@ -157,7 +291,7 @@ void RowStore::replaceRow(int at, int64_t key, const Cell *cells) {
 
 void RowStore::removeRow(int at) {
     assert(at >= 0 && at < rowCount());
-    rows_.erase(rows_.begin() + at);
+    rows_.erase(size_t(at));
 }
 
 int64_t RowStore::key(int row) const {
@@ -213,4 +347,4 @@ void RowStore::readRow(int row, Cell *cells) const {
         p = decodeValue(p, cells[i]);
 }
 
-size_t RowStore::memoryUsed() const { return arenaBytes_ + rows_.capacity() * sizeof(void *); }
+size_t RowStore::memoryUsed() const { return arenaBytes_ + rows_.bytes(); }

@@ -12,6 +12,12 @@
 // Rows can be appended, inserted, replaced and removed; a replaced or removed row's old
 // block stays in the arena until reset(), which is what a grid that edits a few rows of
 // a large result wants.
+//
+// The arena's chunks and the row index come straight from the kernel in 2 MiB pieces,
+// aligned and advised as transparent huge pages and filled in one call, so a million
+// rows cost about sixty page faults instead of thirty thousand (the first open of a
+// large result, in a fresh process, used to pay for its fresh memory twice over); chunks
+// given back are kept for the next open up to a small reserve (docs/ARCHITECTURE.md).
 #pragma once
 
 #include <QString>
@@ -47,9 +53,40 @@ struct Cell {
 // SQLite's own text form of a real ("%!.15g": 1.0, 0.1, 1e+20).
 QString textoReal(double v);
 
+// The row index: one pointer per row, in row order. Once it outgrows a chunk it lives in
+// huge pages too, and grows by doubling into a new mapping.
+class IndiceFilas {
+public:
+    IndiceFilas() = default;
+    ~IndiceFilas() { liberar(); }
+    IndiceFilas(const IndiceFilas &) = delete;
+    IndiceFilas &operator=(const IndiceFilas &) = delete;
+
+    size_t size() const { return n_; }
+    size_t bytes() const { return cap_ * sizeof(void *); }
+    const uint8_t *operator[](size_t i) const { return p_[i]; }
+    const uint8_t *&operator[](size_t i) { return p_[i]; }
+    void push_back(const uint8_t *row) {
+        if (n_ == cap_) crecer();
+        p_[n_++] = row;
+    }
+    void insert(size_t at, const uint8_t *row);
+    void erase(size_t at);
+    // Drops every entry and gives the memory back.
+    void liberar();
+
+private:
+    void crecer();
+
+    const uint8_t **p_ = nullptr;
+    size_t n_ = 0;
+    size_t cap_ = 0;
+};
+
 class RowStore {
 public:
     explicit RowStore(int columns = 0) { reset(columns); }
+    ~RowStore();
     RowStore(const RowStore &) = delete;
     RowStore &operator=(const RowStore &) = delete;
 
@@ -78,9 +115,12 @@ private:
     const uint8_t *encode(int64_t key, const Cell *cells);
     uint8_t *allocate(size_t bytes);
 
+    void liberarBloques();
+
     int columns_ = 0;
-    std::vector<const uint8_t *> rows_;
-    std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+    IndiceFilas rows_;
+    std::vector<uint8_t *> chunks_;                   // kChunk bytes each, from the kernel
+    std::vector<std::unique_ptr<uint8_t[]>> grandes_; // rows too large to share a chunk
     uint8_t *chunkPos_ = nullptr;
     size_t chunkLeft_ = 0;
     size_t arenaBytes_ = 0;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <sqlite3.h>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -118,6 +119,51 @@ TEST(RowStoreTest, ReadRowGivesWhatCellGivesForEveryColumn) {
         EXPECT_EQ(out[size_t(i)].size, one.size) << i;
         EXPECT_EQ(out[size_t(i)].toUtf8(), in[size_t(i)].toUtf8()) << i;
     }
+}
+
+TEST(RowStoreTest, ManyRowsSurviveIndexGrowthEditsAndReuseOfFreedMemory) {
+    // Enough rows for the index to move into its own pages and the arena to span many
+    // chunks; a second store fills the memory the first gave back while a third is alive.
+    const int n = 300000;
+    auto llenar = [](RowStore &rs, int filas, int semilla) {
+        char text[32];
+        for (int r = 0; r < filas; ++r) {
+            const int len = std::snprintf(text, sizeof text, "row-%d-%d", semilla, r);
+            Cell cells[] = {Cell::fromInteger(int64_t(r) * semilla), Cell::fromText(text, len)};
+            rs.appendRow(r + semilla, cells);
+        }
+    };
+    auto comprobar = [](const RowStore &rs, int filas, int semilla) {
+        ASSERT_EQ(rs.rowCount(), filas);
+        for (int r = 0; r < filas; r += 997) {
+            ASSERT_EQ(rs.key(r), r + semilla) << r;
+            ASSERT_EQ(rs.cell(r, 0).integer, int64_t(r) * semilla) << r;
+            ASSERT_EQ(rs.cell(r, 1).toString(), QStringLiteral("row-%1-%2").arg(semilla).arg(r)) << r;
+        }
+    };
+    RowStore a(2), vivo(2);
+    llenar(a, n, 3);
+    llenar(vivo, 1000, 5);
+    comprobar(a, n, 3);
+    EXPECT_GT(a.memoryUsed(), size_t(n) * 16);
+
+    Cell nueva[] = {Cell::fromInteger(-1), Cell::fromText("new", 3)};
+    a.insertRow(150000, -7, nueva);
+    EXPECT_EQ(a.key(150000), -7);
+    EXPECT_EQ(a.key(150001), 150000 + 3);
+    a.removeRow(150000);
+    a.removeRow(0);
+    EXPECT_EQ(a.key(0), 1 + 3);
+    EXPECT_EQ(a.rowCount(), n - 1);
+
+    a.reset(2);
+    EXPECT_EQ(a.rowCount(), 0);
+    RowStore b(2);
+    llenar(b, n, 11);
+    llenar(a, n / 2, 13);
+    comprobar(b, n, 11);
+    comprobar(a, n / 2, 13);
+    comprobar(vivo, 1000, 5);
 }
 
 TEST(CellText, RealsReadAsSQLiteWritesThem) {
