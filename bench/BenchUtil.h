@@ -1,5 +1,14 @@
-// Shared pieces of the benchmarks: the test database they all read, timing, medians and
-// the process's peak memory. Header-only so every benchmark stays one source file.
+// Shared pieces of the benchmarks: the test database they all read, timing, the cold and
+// warm runs and their report, and the process's peak memory. Header-only so every
+// benchmark stays one source file.
+//
+// Every comparison is made twice. Cold: each run is the first in a fresh process (the
+// benchmark starts itself again with --child NAME, which times that one case once), so
+// it pays for memory the process has never touched, as a user's first open does. Warm:
+// the same case repeated in one process after an untimed first run. The database file is
+// in the page cache for both (it is read once before anything is timed), so cold means a
+// fresh process, not a cold disk. The two sides of a comparison run alternately, and the
+// ratio is taken per pair, so load from other processes on the machine hits both alike.
 #pragma once
 
 #include <sqlite3.h>
@@ -9,9 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -110,7 +122,7 @@ inline std::string argValue(int argc, char **argv, const std::string &name, cons
     return def;
 }
 
-// The options every benchmark takes: --rows N (table size), --runs K (at least 3),
+// The options every benchmark takes: --rows N (table size), --runs K (at least 3, default 5),
 // --dir DIR (where the test database is built once and kept).
 struct Opciones {
     int rows;
@@ -119,7 +131,7 @@ struct Opciones {
     std::string path; // the test database, built when missing
 };
 
-inline Opciones opciones(int argc, char **argv, int defaultRuns = 3) {
+inline Opciones opciones(int argc, char **argv, int defaultRuns = 5) {
     Opciones o;
     o.rows = std::stoi(argValue(argc, argv, "--rows", "1000000"));
     o.runs = std::max(3, std::stoi(argValue(argc, argv, "--runs", std::to_string(defaultRuns))));
@@ -128,18 +140,152 @@ inline Opciones opciones(int argc, char **argv, int defaultRuns = 3) {
     return o;
 }
 
-// The median of the bare step loop over each statement, after one run that warms the
-// page cache; `repeat` multiplies the runs (for statements too quick to time alone).
-inline std::vector<double> bareLoopMedians(const std::string &path, int runs,
-                                           const std::vector<std::pair<const char *, int>> &sqls) {
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    bareStepLoop(db, sqls.front().first);
-    std::vector<double> out;
-    for (const auto &[sql, repeat] : sqls)
-        out.push_back(medianOf(runs * repeat, [&] { bareStepLoop(db, sql); }));
-    sqlite3_close(db);
+// Reads the whole file once, so every timed run finds it in the page cache.
+inline void calentarArchivo(const std::string &path) {
+    if (FILE *f = std::fopen(path.c_str(), "rb")) {
+        static char buf[1 << 16];
+        while (std::fread(buf, 1, sizeof buf, f) == sizeof buf) {
+        }
+        std::fclose(f);
+    }
+}
+
+// A case: `preparar` sets up what the case needs (untimed) and returns the action timed.
+// An external case (the sqlite3 shell) starts a process of its own on every run, so its
+// cold runs are timed from here rather than from a child.
+struct Caso {
+    std::string nombre;
+    std::function<std::function<void()>()> preparar;
+    bool externo = false;
+};
+
+struct Medida {
+    std::vector<double> t;   // seconds, one per run
+    std::vector<double> rss; // peak RSS of the process, MiB (cold runs of our own cases)
+};
+
+inline const Caso &buscarCaso(const std::vector<Caso> &casos, const std::string &nombre) {
+    for (const Caso &c : casos)
+        if (c.nombre == nombre) return c;
+    std::fprintf(stderr, "unknown case %s\n", nombre.c_str());
+    std::exit(2);
+}
+
+// In a child (--child NAME): runs that case once, prints "seconds peakRssMiB" and
+// returns true; the benchmark's main then returns at once.
+inline bool hijo(int argc, char **argv, const std::vector<Caso> &casos) {
+    const std::string nombre = argValue(argc, argv, "--child", "");
+    if (nombre.empty()) return false;
+    std::function<void()> paso = buscarCaso(casos, nombre).preparar();
+    const double t = seconds(paso);
+    std::printf("%.6f %.2f\n", t, peakRssMiB());
+    std::fflush(stdout);
+    return true;
+}
+
+inline std::string citar(const std::string &s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+// `runs` cold runs of each named case, alternating between them.
+inline std::map<std::string, Medida> frios(int argc, char **argv, const std::vector<Caso> &casos,
+                                           const std::vector<std::string> &nombres, int runs) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) { std::perror("readlink"); std::exit(2); }
+    self[n] = 0;
+    std::string pasar;
+    for (int i = 1; i < argc; ++i) pasar += " " + citar(argv[i]);
+    std::map<std::string, Medida> out;
+    for (int r = 0; r < runs; ++r) {
+        for (const std::string &nombre : nombres) {
+            const Caso &c = buscarCaso(casos, nombre);
+            Medida &m = out[nombre];
+            if (c.externo) {
+                std::function<void()> paso = c.preparar();
+                m.t.push_back(seconds(paso));
+                continue;
+            }
+            const std::string cmd = citar(self) + pasar + " --child " + citar(nombre);
+            FILE *p = ::popen(cmd.c_str(), "r");
+            double t = 0, rss = 0;
+            if (!p || std::fscanf(p, "%lf %lf", &t, &rss) != 2) {
+                std::fprintf(stderr, "child %s failed\n", nombre.c_str());
+                std::exit(2);
+            }
+            ::pclose(p);
+            m.t.push_back(t);
+            m.rss.push_back(rss);
+        }
+    }
     return out;
+}
+
+// `runs` warm runs of each named case in this process, after one untimed run of each.
+inline std::map<std::string, Medida> tibios(const std::vector<Caso> &casos, const std::vector<std::string> &nombres,
+                                            int runs) {
+    std::vector<std::function<void()>> pasos;
+    for (const std::string &nombre : nombres) {
+        pasos.push_back(buscarCaso(casos, nombre).preparar());
+        pasos.back()();
+    }
+    std::map<std::string, Medida> out;
+    for (int r = 0; r < runs; ++r)
+        for (size_t i = 0; i < nombres.size(); ++i)
+            out[nombres[i]].t.push_back(seconds(pasos[i]));
+    return out;
+}
+
+// The bare step loop over `sql` as a case; the database is opened while preparing.
+inline Caso casoBucle(const std::string &nombre, const std::string &path, const std::string &sql) {
+    return Caso{nombre, [path, sql]() -> std::function<void()> {
+                    sqlite3 *db = nullptr;
+                    sqlite3_open(path.c_str(), &db);
+                    std::shared_ptr<sqlite3> h(db, sqlite3_close);
+                    return [h, sql] { bareStepLoop(h.get(), sql.c_str()); };
+                }};
+}
+
+struct Serie {
+    double min, med, max;
+};
+
+inline Serie serie(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return Serie{v.front(), v[v.size() / 2], v.back()};
+}
+
+// One line: both sides' times (min/median/max) and the ratio ours/base taken per run.
+inline void informar(const char *como, const std::string &base, const std::string &nuestro,
+                     std::map<std::string, Medida> &m, double meta) {
+    const Medida &b = m[base], &o = m[nuestro];
+    std::vector<double> r;
+    for (size_t i = 0; i < b.t.size() && i < o.t.size(); ++i) r.push_back(o.t[i] / b.t[i]);
+    const Serie sb = serie(b.t), so = serie(o.t), sr = serie(r);
+    std::printf("  %-5s n=%zu  %s %.3f/%.3f/%.3f s  %s %.3f/%.3f/%.3f s  ratio %.2f (%.2f..%.2f)%s",
+                como, r.size(), base.c_str(), sb.min, sb.med, sb.max, nuestro.c_str(), so.min, so.med, so.max,
+                sr.med, sr.min, sr.max, meta > 0 ? "" : "\n");
+    if (meta > 0)
+        std::printf("  goal <= %.2f%s\n", meta, sr.med <= meta ? "" : "  MISSED");
+    if (!o.rss.empty())
+        std::printf("        peak RSS of a fresh process: %.1f MiB (max of %zu)\n", serie(o.rss).max, o.rss.size());
+}
+
+inline void cabecera(const Opciones &o, const char *que) {
+    std::printf("%s — %d rows; %d runs each; min/median/max; ratio = median of per-run ratios (min..max)\n", que,
+                o.rows, o.runs);
+    double carga[3] = {0, 0, 0};
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf %lf %lf", &carga[0], &carga[1], &carga[2]) != 3) carga[0] = -1;
+        std::fclose(f);
+    }
+    std::printf("load average at start: %.2f %.2f %.2f on %ld cores\n", carga[0], carga[1], carga[2],
+                ::sysconf(_SC_NPROCESSORS_ONLN));
 }
 
 } // namespace bench

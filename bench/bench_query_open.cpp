@@ -1,5 +1,6 @@
 // Loading a whole result into a query against the bare step loop over the same
-// statement, and the memory the kept rows cost.
+// statement, cold (first open in a fresh process) and warm (the open repeated), and the
+// peak memory of a process that holds the rows.
 //   bench_query_open [--rows N] [--dir DIR] [--runs K]
 #include "bench/BenchUtil.h"
 #include "data/SqliteConnection.h"
@@ -10,28 +11,34 @@
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const bench::Opciones o = bench::opciones(argc, argv);
-    const int runs = o.runs;
-    const std::string path = o.path;
-    const char *sql = "SELECT *, rowid FROM t";
-    const double bare = bench::bareLoopMedians(path, runs, {{sql, 1}}).at(0);
-    const double rssBefore = bench::peakRssMiB();
+    const std::string sql = "SELECT *, rowid FROM t";
+    const std::vector<bench::Caso> casos = {
+        bench::casoBucle("bare", o.path, sql),
+        {"open",
+         [&]() -> std::function<void()> {
+             struct Estado {
+                 SqliteConnection conn;
+                 SqliteQuery q{conn};
+             };
+             auto e = std::make_shared<Estado>();
+             e->conn.setDatabase(QString::fromStdString(o.path));
+             e->conn.connect();
+             e->q.setSQL(QString::fromStdString(sql));
+             return [e] {
+                 e->q.close();
+                 e->q.open();
+             };
+         }},
+    };
+    if (bench::hijo(argc, argv, casos))
+        return 0;
 
-    SqliteConnection conn;
-    conn.setDatabase(QString::fromStdString(path));
-    conn.connect();
-    SqliteQuery q(conn);
-    q.setSQL(QString::fromLatin1(sql));
-    size_t rowBytes = 0;
-    const double ours = bench::medianOf(runs, [&] {
-        q.close();
-        q.open();
-        rowBytes = q.rows().memoryUsed();
-    });
-    std::printf("rows: %d\n", q.recordCount());
-    std::printf("bare sqlite3_step loop: %.3f s (median of %d)\n", bare, runs);
-    std::printf("query open (all rows kept): %.3f s (median of %d)\n", ours, runs);
-    std::printf("ratio: %.2f (goal <= 2.5)\n", ours / bare);
-    std::printf("rows in memory: %.1f MiB; peak RSS: %.1f MiB (before opening: %.1f MiB; goal <= 200)\n",
-                rowBytes / 1048576.0, bench::peakRssMiB(), rssBefore);
+    bench::calentarArchivo(o.path);
+    bench::cabecera(o, "query open (all rows kept) vs bare sqlite3_step loop");
+    auto cold = bench::frios(argc, argv, casos, {"bare", "open"}, o.runs);
+    bench::informar("cold", "bare", "open", cold, 1.3);
+    auto warm = bench::tibios(casos, {"bare", "open"}, o.runs);
+    bench::informar("warm", "bare", "open", warm, 1.1);
+    std::printf("  peak RSS goal for 1,000,000 rows: <= 150 MiB\n");
     return 0;
 }

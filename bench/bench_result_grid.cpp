@@ -1,6 +1,7 @@
-// From "Execute" to rows on screen: opening a large SELECT into the result query with
-// its model and grid attached, and painting the grid, against the bare step loop over
-// the same statement. Also the peak memory and the time to jump to the last row.
+// From "Execute" to rows on screen: opening a large SELECT into the result query with its
+// model and grid attached, and painting the grid, against the bare step loop over the
+// same statement, cold (first open in a fresh process) and warm (repeated). Also the
+// time to jump to the last row and back, and the peak memory.
 //   bench_result_grid [--rows N] [--dir DIR] [--runs K]
 #include "bench/BenchUtil.h"
 #include "data/SqliteConnection.h"
@@ -10,62 +11,77 @@
 
 #include <QApplication>
 
+namespace {
+
+struct Pantalla {
+    SqliteConnection conn;
+    SqliteQuery q{conn};
+    DataGrid grid;
+    std::unique_ptr<QueryModel> model;
+
+    explicit Pantalla(const std::string &path) {
+        // Set before the model is made, which runs it after its own reset.
+        q.afterOpen = [this] { AjustarAnchoColumnas(&grid, 150); };
+        model = std::make_unique<QueryModel>(&q);
+        enlazarGrilla(&grid, model.get());
+        grid.resize(1000, 600);
+        grid.show();
+        QCoreApplication::processEvents();
+        conn.setDatabase(QString::fromStdString(path));
+        conn.connect();
+        q.setSQL(QStringLiteral("SELECT * FROM t"));
+    }
+    ~Pantalla() { q.close(); }
+    // What the Execute button does with a result already on screen: close it, open the
+    // new one, and the grid paints its first page.
+    void ejecutar() {
+        q.close();
+        q.open();
+        QCoreApplication::processEvents();
+        grid.repaint();
+    }
+};
+
+} // namespace
+
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bench::Opciones o = bench::opciones(argc, argv);
-    const int runs = o.runs;
-    const std::string path = o.path;
-    const char *sql = "SELECT * FROM t";
-    const double bare = bench::bareLoopMedians(path, runs, {{sql, 1}}).at(0);
-    const double rssBefore = bench::peakRssMiB();
+    const std::vector<bench::Caso> casos = {
+        bench::casoBucle("bare", o.path, "SELECT * FROM t"),
+        {"shown",
+         [&]() -> std::function<void()> {
+             auto p = std::make_shared<Pantalla>(o.path);
+             return [p] { p->ejecutar(); };
+         }},
+    };
+    if (bench::hijo(argc, argv, casos))
+        return 0;
 
-    SqliteConnection conn;
-    conn.setDatabase(QString::fromStdString(path));
-    conn.connect();
-    SqliteQuery q(conn);
-    DataGrid grid;
-    q.afterOpen = [&] { AjustarAnchoColumnas(&grid, 150); };
-    QueryModel model(&q);
-    enlazarGrilla(&grid, &model);
-    grid.resize(1000, 600);
-    grid.show();
-    QCoreApplication::processEvents();
-    q.setSQL(QString::fromLatin1(sql));
+    bench::calentarArchivo(o.path);
+    bench::cabecera(o, "Execute to rows shown (close, open, model reset, paint) vs bare sqlite3_step loop");
+    auto cold = bench::frios(argc, argv, casos, {"bare", "shown"}, o.runs);
+    bench::informar("cold", "bare", "shown", cold, 1.3);
+    auto warm = bench::tibios(casos, {"bare", "shown"}, o.runs);
+    bench::informar("warm", "bare", "shown", warm, 1.1);
+    std::printf("  peak RSS goal for 1,000,000 rows: <= 150 MiB\n");
 
-    // What the Execute button does with a result already on screen: close it, open the
-    // new one, and the grid paints its first page.
-    const double shown = bench::medianOf(runs, [&] {
-        q.close();
-        q.open();
-        QCoreApplication::processEvents();
-        grid.repaint();
-    });
-    const int last = q.recordCount() - 1;
-    std::vector<double> jumps;
-    for (int i = 0; i < runs; ++i) {
-        jumps.push_back(bench::seconds([&] {
-            q.last();
-            grid.repaint();
+    Pantalla p(o.path);
+    p.ejecutar();
+    std::vector<double> saltos;
+    for (int i = 0; i < o.runs; ++i) {
+        saltos.push_back(bench::seconds([&] {
+            p.q.last();
+            p.grid.repaint();
         }));
-        jumps.push_back(bench::seconds([&] {
-            q.first();
-            grid.repaint();
+        saltos.push_back(bench::seconds([&] {
+            p.q.first();
+            p.grid.repaint();
         }));
     }
-    const double scrollBar = bench::seconds([&] {
-        grid.scrollToBottom();
-        grid.repaint();
-    });
-
-    std::printf("rows: %d, columns: %d, grid rows: %d, current row after last(): %d\n", q.recordCount(),
-                q.fieldCount(), model.rowCount(), last);
-    std::printf("bare sqlite3_step loop: %.3f s (median of %d)\n", bare, runs);
-    std::printf("execute to rows shown (close, open, model reset, paint): %.3f s (median of %d)\n", shown, runs);
-    std::printf("ratio: %.2f (goal <= 2.5)\n", shown / bare);
-    std::printf("jump to last/first row and repaint: %.2f ms (median); scroll bar to bottom: %.2f ms\n",
-                bench::median(jumps) * 1000.0, scrollBar * 1000.0);
-    std::printf("peak RSS: %.1f MiB (before opening: %.1f MiB; goal <= 200)\n", bench::peakRssMiB(), rssBefore);
+    const bench::Serie s = bench::serie(saltos);
+    std::printf("jump to last/first row and repaint: %.2f/%.2f/%.2f ms\n", s.min * 1000, s.med * 1000, s.max * 1000);
     return 0;
 }

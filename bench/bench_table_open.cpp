@@ -1,6 +1,7 @@
-// Opening a table in the table data set: the first 1,000 rows of a large table (what a
-// click on a table does with the default row limit) and the whole table, against the
-// bare step loop over the same SELECT, and the memory the kept rows cost.
+// Opening a table in the table data set against the bare step loop over the same SELECT:
+// the whole table (row limit 0), cold (first open in a fresh process) and warm (the open
+// repeated), and the first 1,000 rows (what a click on a table does with the default row
+// limit), warm. Also the peak memory of a process that holds every row.
 //   bench_table_open [--rows N] [--dir DIR] [--runs K]
 #include "bench/BenchUtil.h"
 #include "data/SqliteConnection.h"
@@ -8,44 +9,66 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+bench::Caso casoTabla(const std::string &nombre, const std::string &path, int limite, int veces) {
+    return {nombre, [path, limite, veces]() -> std::function<void()> {
+                struct Estado {
+                    SqliteConnection conn;
+                    TableData td{conn};
+                };
+                auto e = std::make_shared<Estado>();
+                e->conn.setDatabase(QString::fromStdString(path));
+                e->conn.connect();
+                e->td.setTableName(QStringLiteral("t"));
+                e->td.setMaxRecords(limite);
+                return [e, veces] {
+                    for (int i = 0; i < veces; ++i) {
+                        e->td.close();
+                        e->td.open();
+                    }
+                };
+            }};
+}
+
+// The bare loop `veces` times over a statement too quick to time alone.
+bench::Caso casoBucleVeces(const std::string &nombre, const std::string &path, const std::string &sql, int veces) {
+    bench::Caso c = bench::casoBucle(nombre, path, sql);
+    auto preparar = c.preparar;
+    c.preparar = [preparar, veces]() -> std::function<void()> {
+        auto paso = preparar();
+        return [paso, veces] {
+            for (int i = 0; i < veces; ++i) paso();
+        };
+    };
+    return c;
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const bench::Opciones o = bench::opciones(argc, argv, 5);
-    const int runs = o.runs;
-    const std::string path = o.path;
-    const char *sqlAll = "SELECT *, rowid AS rowid FROM \"t\"";
-    const char *sql1000 = "SELECT *, rowid AS rowid FROM \"t\" LIMIT 1000";
-    const std::vector<double> bare = bench::bareLoopMedians(path, runs, {{sqlAll, 1}, {sql1000, 10}});
-    const double bareAll = bare.at(0), bare1000 = bare.at(1);
-    const double rssBefore = bench::peakRssMiB();
+    const bench::Opciones o = bench::opciones(argc, argv);
+    const std::vector<bench::Caso> casos = {
+        bench::casoBucle("bare", o.path, "SELECT *, rowid AS rowid FROM \"t\""),
+        casoTabla("open", o.path, 0, 1),
+        casoBucleVeces("bare1000x20", o.path, "SELECT *, rowid AS rowid FROM \"t\" LIMIT 1000", 20),
+        casoTabla("open1000x20", o.path, 1000, 20),
+    };
+    if (bench::hijo(argc, argv, casos))
+        return 0;
 
-    SqliteConnection conn;
-    conn.setDatabase(QString::fromStdString(path));
-    conn.connect();
-    TableData td(conn);
-    td.setTableName(QStringLiteral("t"));
+    bench::calentarArchivo(o.path);
+    bench::cabecera(o, "table data open of all rows vs bare sqlite3_step loop");
+    auto cold = bench::frios(argc, argv, casos, {"bare", "open"}, o.runs);
+    bench::informar("cold", "bare", "open", cold, 1.3);
+    auto warm = bench::tibios(casos, {"bare", "open"}, o.runs);
+    bench::informar("warm", "bare", "open", warm, 1.1);
+    std::printf("  peak RSS goal for 1,000,000 rows: <= 150 MiB\n");
 
-    td.setMaxRecords(1000);
-    const double ours1000 = bench::medianOf(runs * 10, [&] {
-        td.close();
-        td.open();
-    });
-    const int rows1000 = td.recordCount();
-
-    td.setMaxRecords(0);
-    size_t rowBytes = 0;
-    const double oursAll = bench::medianOf(runs, [&] {
-        td.close();
-        td.open();
-        rowBytes = td.rows().memoryUsed();
-    });
-
-    std::printf("table rows: %d\n", o.rows);
-    std::printf("open with limit 1000 (%d rows): %.2f ms (goal <= 20 ms); bare step loop %.2f ms; ratio %.2f\n",
-                rows1000, ours1000 * 1000, bare1000 * 1000, ours1000 / bare1000);
-    std::printf("open all (%d rows): %.3f s; bare step loop %.3f s; ratio %.2f (goal <= 2.5)\n",
-                td.recordCount(), oursAll, bareAll, oursAll / bareAll);
-    std::printf("rows in memory: %.1f MiB; peak RSS: %.1f MiB (before opening: %.1f MiB; goal <= 200)\n",
-                rowBytes / 1048576.0, bench::peakRssMiB(), rssBefore);
+    std::printf("table data open with row limit 1000 (times for 20 opens)\n");
+    auto mil = bench::tibios(casos, {"bare1000x20", "open1000x20"}, o.runs);
+    bench::informar("warm", "bare1000x20", "open1000x20", mil, 0);
+    std::printf("  one open: %.2f ms median (goal <= 20 ms)\n", bench::serie(mil["open1000x20"].t).med / 20 * 1000);
     return 0;
 }
