@@ -40,7 +40,9 @@ public:
             return;
         if (file_.write(buf_) != buf_.size())
             throw AppError(file_.errorString());
-        buf_.clear();
+        // truncate keeps the buffer (clear would free it): a fresh buffer per flush cost
+        // a page fault for every 4 KiB written.
+        buf_.truncate(0);
     }
 
     // Set for the XML layout: characters XML cannot hold are written as visible stand-ins.
