@@ -241,11 +241,12 @@ inline std::map<std::string, Medida> tibios(const std::vector<Caso> &casos, cons
     return out;
 }
 
-// The bare step loop over `sql` as a case; the database is opened while preparing.
+// The bare step loop over `sql` as a case; the database is opened while preparing, with
+// the flags the program's connection uses (no mutex), so both sides make the same calls.
 inline Caso casoBucle(const std::string &nombre, const std::string &path, const std::string &sql) {
     return Caso{nombre, [path, sql]() -> std::function<void()> {
                     sqlite3 *db = nullptr;
-                    sqlite3_open(path.c_str(), &db);
+                    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
                     std::shared_ptr<sqlite3> h(db, sqlite3_close);
                     return [h, sql] { bareStepLoop(h.get(), sql.c_str()); };
                 }};

@@ -55,8 +55,10 @@ void SqliteConnection::connect() {
     version_ = QString::fromLatin1(sqlite3_libversion());
 
     sqlite3 *h = nullptr;
+    // One thread uses the connection, so it needs no mutex around every call (reading a
+    // million rows makes tens of millions of them).
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &h,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (h == nullptr)
         throw AppError(QStringLiteral("out of memory"));
     if (rc != SQLITE_OK) {
