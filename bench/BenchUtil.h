@@ -11,6 +11,11 @@
 // ratio is taken per pair, so load from other processes on the machine hits both alike.
 #pragma once
 
+#include "common/ResultWriter.h"
+#include "data/SqliteConnection.h"
+#include "data/SqliteQuery.h"
+
+#include <QString>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -250,6 +255,22 @@ inline Caso casoBucle(const std::string &nombre, const std::string &path, const 
                     std::shared_ptr<sqlite3> h(db, sqlite3_close);
                     return [h, sql] { bareStepLoop(h.get(), sql.c_str()); };
                 }};
+}
+
+// Our side of a case: a connection to the test database with a query set to `sql` (not
+// yet opened) and a result writer.
+struct Consulta {
+    SqliteConnection conn;
+    SqliteQuery q{conn};
+    ResultWriter writer;
+};
+
+inline std::shared_ptr<Consulta> consulta(const std::string &path, const QString &sql) {
+    auto e = std::make_shared<Consulta>();
+    e->conn.setDatabase(QString::fromStdString(path));
+    e->conn.connect();
+    e->q.setSQL(sql);
+    return e;
 }
 
 struct Serie {

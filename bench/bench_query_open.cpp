@@ -3,8 +3,6 @@
 // peak memory of a process that holds the rows.
 //   bench_query_open [--rows N] [--dir DIR] [--runs K]
 #include "bench/BenchUtil.h"
-#include "data/SqliteConnection.h"
-#include "data/SqliteQuery.h"
 
 #include <QCoreApplication>
 
@@ -16,14 +14,7 @@ int main(int argc, char **argv) {
         bench::casoBucle("bare", o.path, sql),
         {"open",
          [&]() -> std::function<void()> {
-             struct Estado {
-                 SqliteConnection conn;
-                 SqliteQuery q{conn};
-             };
-             auto e = std::make_shared<Estado>();
-             e->conn.setDatabase(QString::fromStdString(o.path));
-             e->conn.connect();
-             e->q.setSQL(QString::fromStdString(sql));
+             auto e = bench::consulta(o.path, QString::fromStdString(sql));
              return [e] {
                  e->q.close();
                  e->q.open();

@@ -5,9 +5,6 @@
 // starts afresh on every run, so its runs serve both.
 //   bench_result_export [--rows N] [--dir DIR] [--runs K]
 #include "bench/BenchUtil.h"
-#include "common/ResultWriter.h"
-#include "data/SqliteConnection.h"
-#include "data/SqliteQuery.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,15 +29,7 @@ bench::Caso casoShell(const std::string &nombre, const std::string &path, const 
 bench::Caso casoGuardar(const std::string &nombre, const std::string &path, const char *tipo,
                         const std::string &salida) {
     return {nombre, [path, tipo, salida]() -> std::function<void()> {
-                struct Estado {
-                    SqliteConnection conn;
-                    SqliteQuery q{conn};
-                    ResultWriter writer;
-                };
-                auto e = std::make_shared<Estado>();
-                e->conn.setDatabase(QString::fromStdString(path));
-                e->conn.connect();
-                e->q.setSQL(QString::fromLatin1(kSql));
+                auto e = bench::consulta(path, QString::fromLatin1(kSql));
                 e->writer.OutputType = QString::fromLatin1(tipo);
                 const QString out = QString::fromStdString(salida);
                 return [e, out] {

@@ -5,9 +5,6 @@
 // 40 times more per cell for the wide rows.
 //   bench_wide_export [--cells N] [--dir DIR] [--runs K]
 #include "bench/BenchUtil.h"
-#include "common/ResultWriter.h"
-#include "data/SqliteConnection.h"
-#include "data/SqliteQuery.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -57,15 +54,7 @@ std::string baseAncha(const std::string &dir, int cells) {
 bench::Caso casoGuardar(const std::string &nombre, const std::string &path, int cols, const char *tipo,
                         const std::string &salida) {
     return {nombre, [=]() -> std::function<void()> {
-                struct Estado {
-                    SqliteConnection conn;
-                    SqliteQuery q{conn};
-                    ResultWriter writer;
-                };
-                auto e = std::make_shared<Estado>();
-                e->conn.setDatabase(QString::fromStdString(path));
-                e->conn.connect();
-                e->q.setSQL(QStringLiteral("SELECT * FROM w%1").arg(cols));
+                auto e = bench::consulta(path, QStringLiteral("SELECT * FROM w%1").arg(cols));
                 e->q.open();
                 e->writer.OutputType = QString::fromLatin1(tipo);
                 const QString out = QString::fromStdString(salida);
