@@ -4,6 +4,7 @@
 #include "app/UFPrincipal.h"
 
 #include "common/UComun.h"
+#include "data/AppError.h"
 #include "widgets/ClicDerecho.h"
 #include "widgets/Comandos.h"
 #include "widgets/DBNavigator.h"
@@ -815,7 +816,12 @@ bool TFPrincipal::FormClose() {
     // Closing stores the recent list.
     LConn.disconnect();
     ListaIndices.clear();
-    Config.guardar();
+    try {
+        Config.guardar();
+    } catch (const AppError &e) {
+        // The window closes anyway; say why the settings were not kept.
+        reportarError(e.texto());
+    }
     return true;
 }
 

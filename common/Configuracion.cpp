@@ -4,10 +4,12 @@
 
 #include "common/Configuracion.h"
 
+#include "common/ArchivoSeguro.h"
+#include "data/AppError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 struct Configuracion::Impl {
     CSimpleIniA ini{false, false, false};
@@ -40,15 +42,12 @@ bool Configuracion::guardar() const {
     QDir().mkpath(info.absolutePath());
     std::string out;
     if (d_->ini.Save(out) < 0)
-        return false;
+        throw AppError(MensajeEscritura(ruta_, QStringLiteral("out of memory")));
     QByteArray bytes = QByteArray::fromStdString(out);
     bytes.replace("\r\n", "\n");
     bytes.replace("\n", "\r\n");
-    QSaveFile f(ruta_);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(bytes);
-    return f.commit();
+    EscribirArchivoSeguro(ruta_, bytes);
+    return true;
 }
 
 bool Configuracion::existe(const QString &s, const QString &clave) const {

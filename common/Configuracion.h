@@ -21,8 +21,10 @@ public:
 
     // Loads `path`; a missing or unreadable file gives an empty store.
     void cargar(const QString &path);
-    // Writes the whole store to the file it was loaded from. Returns false when nothing
-    // was written (read-only file, no permission).
+    // Writes the whole store to the file it was loaded from, replacing it only when
+    // complete. Returns false, writing nothing, when the file is marked read-only or no
+    // file was loaded; a failed write throws AppError naming the file and the reason,
+    // and the old file stays as it was.
     bool guardar() const;
     QString ruta() const { return ruta_; }
 

@@ -1,13 +1,13 @@
 // Writing query rows as XML, HTML or delimited text (see ResultWriter.h).
 #include "common/ResultWriter.h"
 
+#include "common/ArchivoSeguro.h"
 #include "data/AppError.h"
 #include "data/SqliteQuery.h"
 
 #include <sqlite3.h>
 
 #include <QLocale>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <charconv>
@@ -22,7 +22,7 @@ constexpr int kFlushBytes = 1 << 20;
 // Collects output and hands it to the file in large pieces.
 class Salida {
 public:
-    explicit Salida(QSaveFile &file) : file_(file) { buf_.reserve(kFlushBytes + 64 * 1024); }
+    explicit Salida(ArchivoSeguro &file) : file_(file) { buf_.reserve(kFlushBytes + 64 * 1024); }
 
     void add(const char *p, qsizetype n) { buf_.append(p, n); }
     void add(const QByteArray &b) { buf_.append(b); }
@@ -38,8 +38,7 @@ public:
     void flush() {
         if (buf_.isEmpty())
             return;
-        if (file_.write(buf_) != buf_.size())
-            throw AppError(file_.errorString());
+        file_.escribir(buf_);
         // truncate keeps the buffer (clear would free it): a fresh buffer per flush cost
         // a page fault for every 4 KiB written.
         buf_.truncate(0);
@@ -131,7 +130,7 @@ public:
     }
 
 private:
-    QSaveFile &file_;
+    ArchivoSeguro &file_;
     QByteArray buf_;
 };
 
@@ -216,10 +215,8 @@ void ResultWriter::Guardar(SqliteQuery &query, const QString &path) const {
     const int nfields = int(names.size());
     const int nrows = query.recordCount();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(file.errorString());
-    try {
+    ArchivoSeguro file(path);
+    {
         Salida out(file);
         out.xml = layout == Layout::Xml;
         // One row's values, decoded in one pass (cell by cell, a wide row costs columns²).
@@ -298,10 +295,6 @@ void ResultWriter::Guardar(SqliteQuery &query, const QString &path) const {
         }
         }
         out.flush();
-    } catch (...) {
-        file.cancelWriting();
-        throw;
     }
-    if (!file.commit())
-        throw AppError(file.errorString());
+    file.confirmar();
 }

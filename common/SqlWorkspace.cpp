@@ -2,11 +2,11 @@
 // (see SqlWorkspace.h).
 #include "common/SqlWorkspace.h"
 
+#include "common/ArchivoSeguro.h"
 #include "data/AppError.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -58,21 +58,6 @@ QByteArray leerTodo(const QString &path) {
     return bytes;
 }
 
-// Replaces the file in one step: the new content goes to a temporary file that is
-// renamed over the old one only when everything was written.
-void escribirTodo(const QString &path, const QByteArray &bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw AppError(f.errorString());
-    if (f.write(bytes) != bytes.size()) {
-        const QString msg = f.errorString();
-        f.cancelWriting();
-        throw AppError(msg);
-    }
-    if (!f.commit())
-        throw AppError(f.errorString());
-}
-
 } // namespace
 
 bool EsConsulta(const QString &sql) {
@@ -109,7 +94,7 @@ void GuardarHistorial(const QStringList &lista, const QString &path, int limite)
         bytes += lista.at(i).toUtf8();
         bytes += "\r\n";
     }
-    escribirTodo(path, bytes);
+    EscribirArchivoSeguro(path, bytes);
 }
 
 ArchivoSQL LeerArchivoSQL(const QString &path) {
@@ -143,6 +128,6 @@ CodificacionSQL EscribirArchivoSQL(const QString &path, const QStringList &linea
     if (codificacion == CodificacionSQL::Latin1 &&
         std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
         codificacion = CodificacionSQL::Utf8;
-    escribirTodo(path, codificacion == CodificacionSQL::Latin1 ? text.toLatin1() : text.toUtf8());
+    EscribirArchivoSeguro(path, codificacion == CodificacionSQL::Latin1 ? text.toLatin1() : text.toUtf8());
     return codificacion;
 }

@@ -7,6 +7,12 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 TempDir::TempDir() { EXPECT_TRUE(dir_.isValid()); }
 
 void crearBase(const QString &path, const QStringList &statements) {
@@ -75,4 +81,38 @@ QString errorDe(const std::function<void()> &f) {
         return e.texto();
     }
     return QStringLiteral("<no error>");
+}
+
+DiscoPequeno::DiscoPequeno(int kib) {
+    if (::geteuid() != 0) {
+        motivo_ = QStringLiteral("mounting a small tmpfs needs root; run the tests as root (as CI does) to fill a disk");
+        return;
+    }
+    const QByteArray opciones = "size=" + QByteArray::number(kib) + "k,mode=0700";
+    if (::mount("tarnwick-test", QFile::encodeName(dir_.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                opciones.constData()) != 0) {
+        motivo_ = QStringLiteral("cannot mount a tmpfs here: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    montado_ = true;
+}
+
+DiscoPequeno::~DiscoPequeno() {
+    if (montado_)
+        ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+}
+
+void DiscoPequeno::llenar() {
+    ASSERT_TRUE(montado_);
+    const int fd = ::open(QFile::encodeName(file(QStringLiteral("filler"))).constData(),
+                          O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ASSERT_GE(fd, 0);
+    // Whole pages first, then single bytes into what is left of the last page.
+    static const char bloque[4096] = {};
+    while (::write(fd, bloque, sizeof bloque) > 0) {
+    }
+    EXPECT_EQ(errno, ENOSPC);
+    while (::write(fd, bloque, 1) > 0) {
+    }
+    ::close(fd);
 }

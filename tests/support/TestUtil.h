@@ -30,3 +30,25 @@ QByteArray leerArchivo(const QString &path);
 // The text of the AppError `f` throws, or "<no error>".
 QString errorDe(const std::function<void()> &f);
 void escribirArchivo(const QString &path, const QByteArray &bytes);
+
+// A small tmpfs mounted over a fresh temporary folder for one test, so the test can fill
+// a disk. Mounting needs root (as CI runs); elsewhere `montado()` is false and `motivo()`
+// says why, for the test's skip message. Unmounted when it goes.
+class DiscoPequeno {
+public:
+    explicit DiscoPequeno(int kib = 256);
+    ~DiscoPequeno();
+    DiscoPequeno(const DiscoPequeno &) = delete;
+    DiscoPequeno &operator=(const DiscoPequeno &) = delete;
+    bool montado() const { return montado_; }
+    const QString &motivo() const { return motivo_; }
+    QString path() const { return dir_.path(); }
+    QString file(const QString &name) const { return dir_.file(name); }
+    // Fills every byte left with a filler file.
+    void llenar();
+
+private:
+    TempDir dir_;
+    bool montado_ = false;
+    QString motivo_;
+};

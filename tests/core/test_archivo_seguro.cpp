@@ -1,0 +1,185 @@
+// Writing files whole or not at all: the routine itself, and every file the program
+// writes on a disk that is full.
+#include "common/ArchivoSeguro.h"
+#include "common/Configuracion.h"
+#include "common/ResultWriter.h"
+#include "common/SqlWorkspace.h"
+#include "data/AppError.h"
+#include "data/SqliteConnection.h"
+#include "data/SqliteQuery.h"
+#include "support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Everything in a folder but the given names: what a failed or finished write left.
+QStringList sobrantes(const QString &dir, const QStringList &esperados) {
+    QStringList out = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &e : esperados) out.removeAll(e);
+    return out;
+}
+
+} // namespace
+
+TEST(ArchivoSeguroTest, ReplacesTheFileWholeAndLeavesNothingBeside) {
+    TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("a.sql"));
+    escribirArchivo(path, "old content that is longer than the new one");
+    ::chmod(QFile::encodeName(path).constData(), 0640);
+    {
+        ArchivoSeguro f(path);
+        f.escribir("new ", 4);
+        f.escribir(QByteArrayLiteral("content"));
+        EXPECT_EQ(leerArchivo(path), QByteArray("old content that is longer than the new one")); // not yet
+        f.confirmar();
+    }
+    EXPECT_EQ(leerArchivo(path), QByteArray("new content"));
+    EXPECT_EQ(QFileInfo(path).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                          QFileDevice::ReadGroup); // 0640 kept
+    EXPECT_EQ(sobrantes(tmp.path(), {"a.sql"}), QStringList());
+
+    // A new file is made with the usual permissions, not the temporary file's private ones.
+    EscribirArchivoSeguro(tmp.file(QStringLiteral("b.txt")), "");
+    EXPECT_EQ(leerArchivo(tmp.file(QStringLiteral("b.txt"))), QByteArray());
+    EXPECT_TRUE(QFileInfo(tmp.file(QStringLiteral("b.txt"))).permissions() & QFileDevice::ReadGroup);
+}
+
+TEST(ArchivoSeguroTest, WithoutConfirmingNothingChanges) {
+    TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("a.xml"));
+    escribirArchivo(path, "kept");
+    {
+        ArchivoSeguro f(path);
+        f.escribir(QByteArrayLiteral("half of a"));
+    } // an exception or an early return leaves the scope the same way
+    EXPECT_EQ(leerArchivo(path), QByteArray("kept"));
+    EXPECT_EQ(sobrantes(tmp.path(), {"a.xml"}), QStringList());
+}
+
+TEST(ArchivoSeguroTest, ASymbolicLinkStaysALinkAndItsTargetIsWritten) {
+    TempDir tmp;
+    QDir(tmp.path()).mkdir(QStringLiteral("real"));
+    const QString target = tmp.file(QStringLiteral("real/tarnwick.ini"));
+    const QString link = tmp.file(QStringLiteral("tarnwick.ini"));
+    escribirArchivo(target, "old");
+    ASSERT_TRUE(QFile::link(target, link));
+    EscribirArchivoSeguro(link, "new");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(leerArchivo(target), QByteArray("new"));
+}
+
+TEST(ArchivoSeguroTest, ErrorsNameTheFileGiveTheReasonAndChangeNothing) {
+    TempDir tmp;
+    QDir(tmp.path()).mkdir(QStringLiteral("dir"));
+    struct Case { QString path; const char *motivo; };
+    const Case cases[] = {
+        {tmp.file(QStringLiteral("no/such/folder/a.sql")), "No such file or directory"},
+        {tmp.file(QStringLiteral("dir")), "Is a directory"},
+        {QString(), "No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        const QString msg = errorDe([&] { EscribirArchivoSeguro(c.path, "x"); });
+        EXPECT_EQ(msg, QStringLiteral("Cannot write \"") + c.path + QStringLiteral("\": ") +
+                           QString::fromLatin1(c.motivo));
+    }
+    EXPECT_TRUE(QFileInfo(tmp.file(QStringLiteral("dir"))).isDir());
+    EXPECT_EQ(sobrantes(tmp.path(), {}), QStringList());
+}
+
+TEST(ArchivoSeguroTest, AWriteProtectedFileIsNotReplaced) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file; the protection is checked as an ordinary user";
+    TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("ro.txt"));
+    escribirArchivo(path, "mine");
+    ::chmod(QFile::encodeName(path).constData(), 0444);
+    EXPECT_EQ(errorDe([&] { EscribirArchivoSeguro(path, "x"); }),
+              QStringLiteral("Cannot write \"") + path + QStringLiteral("\": Permission denied"));
+    EXPECT_EQ(leerArchivo(path), QByteArray("mine"));
+}
+
+// Each file the program writes, saved over an existing one on a disk with no room left:
+// each reports the file and the system's reason, and the old file stays byte for byte.
+TEST(DiscoLlenoTest, EveryFileKeepsItsOldContentAndTheErrorIsReported) {
+    DiscoPequeno disco;
+    if (!disco.montado())
+        GTEST_SKIP() << disco.motivo().toStdString();
+
+    // The query the exports write lives on an ordinary disk.
+    TempDir tmp;
+    const QString db = tmp.file(QStringLiteral("t.db"));
+    crearBase(db, {"CREATE TABLE t(id INTEGER, name TEXT)", "INSERT INTO t VALUES(1,'a')", "INSERT INTO t VALUES(2,'b')"});
+    SqliteConnection conn;
+    conn.setDatabase(db);
+    conn.connect();
+    SqliteQuery q(conn);
+    q.setSQL(QStringLiteral("SELECT * FROM t"));
+    q.open();
+
+    Configuracion cfg;
+    struct Case {
+        const char *nombre;
+        std::function<void(const QString &)> guardar;
+    };
+    const Case cases[] = {
+        {"a.sql", [](const QString &p) { EscribirArchivoSQL(p, {"select 1", "from t"}); }},
+        {"r.xml", [&](const QString &p) { ResultWriter w; w.OutputType = QStringLiteral("xmlfile"); w.Guardar(q, p); }},
+        {"r.html", [&](const QString &p) { ResultWriter w; w.OutputType = QStringLiteral("htmlfile"); w.Guardar(q, p); }},
+        {"r.txt", [&](const QString &p) { ResultWriter w; w.OutputType = QStringLiteral("textfile"); w.Guardar(q, p); }},
+        {"vhistory.sql", [](const QString &p) { GuardarHistorial({"select 2 ", "select 1 "}, p, 100); }},
+        {"tarnwick.ini", [&](const QString &p) {
+             cfg.cargar(p);
+             cfg.escribirEntero(QStringLiteral("Misc"), QStringLiteral("MaxRecords"), 20);
+             cfg.guardar();
+         }},
+    };
+    QStringList nombres{QStringLiteral("filler")};
+    for (const Case &c : cases) {
+        const QString nombre = QString::fromLatin1(c.nombre);
+        escribirArchivo(disco.file(nombre), "[Misc]\r\nold=" + QByteArray(c.nombre) + "\r\n");
+        nombres << nombre;
+    }
+    disco.llenar();
+
+    for (const Case &c : cases) {
+        const QString path = disco.file(QString::fromLatin1(c.nombre));
+        EXPECT_EQ(errorDe([&] { c.guardar(path); }),
+                  QStringLiteral("Cannot write \"") + path + QStringLiteral("\": No space left on device"))
+            << c.nombre;
+        EXPECT_EQ(leerArchivo(path), "[Misc]\r\nold=" + QByteArray(c.nombre) + "\r\n") << c.nombre;
+    }
+    EXPECT_EQ(sobrantes(disco.path(), nombres), QStringList());
+}
+
+// Room for part of the content: the write fails partway, not at the first byte.
+TEST(DiscoLlenoTest, ALargerExportThanTheRoomLeftFailsPartwayAndKeepsTheOldFile) {
+    DiscoPequeno disco(64);
+    if (!disco.montado())
+        GTEST_SKIP() << disco.motivo().toStdString();
+    TempDir tmp;
+    const QString db = tmp.file(QStringLiteral("t.db"));
+    crearBase(db, {"CREATE TABLE t(v TEXT)",
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 2000) "
+                   "INSERT INTO t SELECT printf('%050d', i) FROM n"});
+    SqliteConnection conn;
+    conn.setDatabase(db);
+    conn.connect();
+    SqliteQuery q(conn);
+    q.setSQL(QStringLiteral("SELECT * FROM t"));
+    q.open();
+    const QString path = disco.file(QStringLiteral("rows.txt"));
+    escribirArchivo(path, "old rows\r\n");
+    ResultWriter w;
+    EXPECT_EQ(errorDe([&] { w.Guardar(q, path); }),
+              QStringLiteral("Cannot write \"") + path + QStringLiteral("\": No space left on device"));
+    EXPECT_EQ(leerArchivo(path), QByteArray("old rows\r\n"));
+    EXPECT_EQ(sobrantes(disco.path(), {"rows.txt"}), QStringList());
+}
