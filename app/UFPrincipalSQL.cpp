@@ -6,6 +6,7 @@
 #include "common/SqlWorkspace.h"
 #include "common/UComun.h"
 #include "data/AppError.h"
+#include "data/SqliteQuery.h"
 #include "widgets/Comandos.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompts.h"
@@ -54,12 +55,19 @@ void TFPrincipal::BEjecutarSQLClick() {
         prompts().mensaje(QStringLiteral("No SQL Statement to execute"));
         return;
     }
+    // Prepared, not run: whether the first statement returns rows, and what follows it.
+    const PrimeraSentencia primera = analizarPrimera(LConn, texto);
     auto alHistorial = [this, &texto] {
         LBSQLHistory->insertItem(0, texto);
         LBSQLHistory->setCurrentRow(0);
     };
+    // Only the first statement runs; the user hears about the rest once it has run.
+    auto avisarResto = [&primera] {
+        if (primera.restantes > 0)
+            prompts().informacion(AvisoNoEjecutadas(primera.restantes));
+    };
     QElapsedTimer reloj;
-    if (EsConsulta(texto)) {
+    if (MuestraFilas(texto, primera.columnas)) {
         reloj.start();
         EjecutarConsulta(texto); // reports its own errors; the run goes on either way
         ponerEstado(2, QStringLiteral("Last Query Execution Time: ") + QString::number(reloj.elapsed()) +
@@ -67,6 +75,8 @@ void TFPrincipal::BEjecutarSQLClick() {
         alHistorial();
         PageControl1->setCurrentWidget(TabSheetSQLExecution);
         MemoLastSQLQuery->setPlainText(MemoSQL->lineas().join(QLatin1Char('\n')).trimmed());
+        if (LQuerySQL.active())
+            avisarResto();
         return;
     }
     try {
@@ -80,6 +90,7 @@ void TFPrincipal::BEjecutarSQLClick() {
     ponerEstado(2, QStringLiteral("Last Query Execution Time: ") + QString::number(reloj.elapsed()) +
                        QStringLiteral(" ms"));
     alHistorial();
+    avisarResto();
 }
 
 void TFPrincipal::LQuerySQLAfterOpen() { AjustarAnchoColumnas(DBGSQL, 150); }
@@ -139,6 +150,14 @@ void TFPrincipal::guardarResultado(const QString &extension, const QString &tipo
     const QString path = prompts().guardarArchivo(o);
     if (path.isEmpty())
         return;
+    // Saving opens a closed result by running its statement again: never one that writes
+    // (an INSERT … RETURNING that failed, say), which would change the database unasked.
+    if (!LQuerySQL.active()) {
+        const PrimeraSentencia p = analizarPrimera(LConn, LQuerySQL.sql());
+        if (p.preparada && !p.soloLectura)
+            throw AppError(QStringLiteral("There is no result to save: the last statement changes data, and it is "
+                                          "not run again to save one."));
+    }
     LOutputGrillaSQL.OutputType = tipo;
     CursorEspera espera;
     LOutputGrillaSQL.Guardar(LQuerySQL, path);

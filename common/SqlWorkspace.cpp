@@ -3,6 +3,7 @@
 #include "common/SqlWorkspace.h"
 
 #include "common/ArchivoSeguro.h"
+#include "data/SqlLexico.h"
 #include "data/AppError.h"
 
 #include <QFile>
@@ -71,12 +72,58 @@ bool EsConsulta(const QString &sql) {
 }
 
 QString TextoSentencia(const QStringList &lineas) {
-    QString out;
-    for (const QString &l : lineas) {
-        out += recortar(l);
+    const QString texto = lineas.join(QLatin1Char('\n'));
+    QString out, linea;
+    auto terminarLinea = [&] {
+        out += recortar(linea);
         out += QLatin1Char(' ');
+        linea.clear();
+    };
+    const int n = int(texto.size());
+    for (int i = 0; i < n;) {
+        int fin = i;
+        switch (tramoEn(texto, i, &fin)) {
+        case Tramo::Cadena:
+        case Tramo::Nombre:
+            // Kept as typed, line breaks and blanks inside included: they are the value.
+            linea += QStringView(texto).mid(i, fin - i);
+            i = fin;
+            continue;
+        case Tramo::ComentarioLinea: {
+            // Joined to the next line it would swallow it; as a block comment it ends
+            // where it ended when typed.
+            QString cuerpo = recortar(texto.mid(i + 2, fin - i - 2));
+            cuerpo.replace(QLatin1String("*/"), QLatin1String("* /"));
+            linea += QStringLiteral("/* ") + cuerpo + QStringLiteral(" */");
+            i = fin;
+            continue;
+        }
+        case Tramo::ComentarioBloque:
+        case Tramo::Ninguno:
+            break;
+        }
+        // Ordinary text and block comments: each line trimmed and joined by one space.
+        const int hasta = qMax(fin, i + 1);
+        for (; i < hasta; ++i) {
+            if (texto.at(i) == QLatin1Char('\n'))
+                terminarLinea();
+            else
+                linea += texto.at(i);
+        }
     }
+    if (!lineas.isEmpty())
+        terminarLinea();
     return out;
+}
+
+bool MuestraFilas(const QString &texto, int columnas) { return columnas > 0 || EsConsulta(texto); }
+
+QString AvisoNoEjecutadas(int restantes) {
+    if (restantes <= 0)
+        return QString();
+    if (restantes == 1)
+        return QStringLiteral("Only the first statement was executed; the next statement was not.");
+    return QStringLiteral("Only the first statement was executed; the next %1 statements were not.").arg(restantes);
 }
 
 void CargarHistorial(QStringList &lista, const QString &path) {
@@ -91,7 +138,12 @@ void GuardarHistorial(const QStringList &lista, const QString &path, int limite)
     QByteArray bytes;
     const int n = qMin(int(lista.size()), qMax(limite, 0));
     for (int i = 0; i < n; ++i) {
-        bytes += lista.at(i).toUtf8();
+        // One entry a line: a line break kept inside a literal of the entry cannot be.
+        QString entrada = lista.at(i);
+        entrada.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        entrada.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        entrada.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        bytes += entrada.toUtf8();
         bytes += "\r\n";
     }
     EscribirArchivoSeguro(path, bytes);

@@ -12,16 +12,28 @@
 // Deliberately textual: "(select 1)" counts, a WITH or VALUES query does not.
 bool EsConsulta(const QString &sql);
 
-// The statement text of a run: each line with its leading and trailing blanks (code 32
-// or less) removed and followed by one space, all on one line. No lines give "".
+// The statement text of a run, which is also its history entry: each line with its
+// leading and trailing blanks (code 32 or less) removed and followed by one space, all on
+// one line. No lines give "". The joined text means what the typed lines meant: a "--"
+// comment becomes a block comment, so it cannot swallow the lines after it, and quoted
+// text spanning lines (a string literal, a quoted name) keeps its line breaks and blanks
+// as typed. Quotes and comments are found as SQLite finds them.
 QString TextoSentencia(const QStringList &lineas);
+
+// Whether a run shows the text's rows: the textual rule of EsConsulta, or a first
+// statement that returns result columns (WITH … SELECT, VALUES, INSERT … RETURNING).
+bool MuestraFilas(const QString &texto, int columnas);
+// What the user is told after a run whose text held `restantes` statements after the
+// first (which only runs); empty for none.
+QString AvisoNoEjecutadas(int restantes);
 
 // Replaces the list by the lines of the history file when it exists (a line ends at CR,
 // LF or CR LF; a final line break adds no empty entry); otherwise leaves it alone.
 // Throws AppError with the system's text when the file exists but cannot be read.
 void CargarHistorial(QStringList &lista, const QString &path);
 // Writes the first min(size, limite) entries, newest first, each ended by CR LF, in
-// UTF-8, replacing the file. An empty list writes nothing (an existing file is kept).
+// UTF-8, replacing the file. A line break inside an entry (from a literal that spanned
+// lines) is written as a blank, since each line of the file is one entry. An empty list writes nothing (an existing file is kept).
 // Throws AppError with the system's text; a failed write leaves the old file as it was.
 void GuardarHistorial(const QStringList &lista, const QString &path, int limite);
 

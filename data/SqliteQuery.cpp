@@ -2,10 +2,13 @@
 #include "data/SqliteQuery.h"
 
 #include "data/AppError.h"
+#include "data/SqlLexico.h"
 
 #include <sqlite3.h>
 
 #include <cassert>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -22,21 +25,15 @@ QString parsearParametros(const QString &sql) {
     const int n = sql.size();
     int i = 0;
     while (i < n) {
-        const QChar c = sql.at(i);
-        // Quoted text, identifiers in brackets or backquotes pass unchanged, so names and
-        // literals holding a colon are never altered.
-        QChar close;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
-            close = c;
-        else if (c == QLatin1Char('['))
-            close = QLatin1Char(']');
-        if (!close.isNull()) {
-            int j = sql.indexOf(close, i + 1);
-            if (j < 0) j = n - 1;
-            out += QStringView(sql).mid(i, j - i + 1);
-            i = j + 1;
+        // Quoted text, names in brackets or backquotes, and comments pass unchanged, so
+        // a colon inside them is never altered and a quote inside a comment opens nothing.
+        int fin = i;
+        if (tramoEn(sql, i, &fin) != Tramo::Ninguno) {
+            out += QStringView(sql).mid(i, fin - i);
+            i = fin;
             continue;
         }
+        const QChar c = sql.at(i);
         if (c == QLatin1Char(':')) {
             if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
                 out += QLatin1Char(':');
@@ -73,6 +70,25 @@ Sentencia prepararPrimera(sqlite3 *db, const QString &sql) {
     if (!stmt) // only blanks, comments or semicolons
         throw AppError(QStringLiteral("no query specified"));
     return stmt;
+}
+
+PrimeraSentencia analizarPrimera(SqliteConnection &conn, const QString &sql) {
+    PrimeraSentencia p;
+    if (!conn.connected())
+        return p;
+    const QByteArray utf8 = parsearParametros(sql).toUtf8();
+    sqlite3_stmt *crudo = nullptr;
+    const char *resto = nullptr;
+    const int rc = sqlite3_prepare_v2(conn.handle(), utf8.constData(), int(utf8.size()), &crudo, &resto);
+    const Sentencia stmt(crudo);
+    if (rc != SQLITE_OK || !stmt)
+        return p;
+    p.preparada = true;
+    p.columnas = sqlite3_column_count(stmt.get());
+    p.soloLectura = sqlite3_stmt_readonly(stmt.get()) != 0;
+    if (resto)
+        p.restantes = contarSentencias(QString::fromUtf8(resto, int(utf8.constData() + utf8.size() - resto)));
+    return p;
 }
 
 void terminarSentencia(sqlite3 *db, Sentencia &stmt, int lastStep) {
@@ -296,7 +312,12 @@ qint64 SqliteQuery::asInteger(const QString &name) const {
     const Cell c = value(name);
     switch (c.type) {
     case CellType::Integer: return c.integer;
-    case CellType::Real: return qint64(c.real);
+    case CellType::Real:
+        // Clamped: converting a REAL outside the range (or NaN) is undefined.
+        if (std::isnan(c.real)) return 0;
+        if (c.real >= 9223372036854775808.0) return std::numeric_limits<qint64>::max();
+        if (c.real < -9223372036854775808.0) return std::numeric_limits<qint64>::min();
+        return qint64(c.real);
     case CellType::Null: return 0;
     default: {
         bool ok = false;

@@ -7,8 +7,8 @@
 // rowid, in any letter case, becomes the row's hidden identity instead of a field.
 //
 // Before preparing, parameters are parsed the way the program has always done it: outside
-// quoted text a colon followed by a name becomes "?", a doubled colon becomes one colon.
-// Parameters are never bound, so SQLite reads them as NULL.
+// quoted text and comments a colon followed by a name becomes "?", a doubled colon
+// becomes one colon. Parameters are never bound, so SQLite reads them as NULL.
 #pragma once
 
 #include "data/RowStore.h"
@@ -28,7 +28,7 @@ struct FinalizarSentencia {
 };
 using Sentencia = std::unique_ptr<sqlite3_stmt, FinalizarSentencia>;
 
-// Replaces named parameters outside quoted text by "?" and "::" by ":".
+// Replaces named parameters outside quoted text and comments by "?" and "::" by ":".
 QString parsearParametros(const QString &sql);
 
 class SqliteQuery : public DataSetBase {
@@ -106,6 +106,16 @@ private:
     bool eof_ = true;
     bool bof_ = true;
 };
+
+// The first statement of a text as SQLite reads it: prepared (after parameter parsing)
+// but never run, so nothing in the database changes.
+struct PrimeraSentencia {
+    bool preparada = false; // false when it does not prepare: running it shows the error
+    int columnas = 0;       // result columns; above 0 the statement returns rows
+    bool soloLectura = false;
+    int restantes = 0;      // statements after it, which a run leaves out
+};
+PrimeraSentencia analizarPrimera(SqliteConnection &conn, const QString &sql);
 
 // Resets and finalises a statement after its steps (the holder is empty afterwards): a
 // step error throws SQLite's message, a failing finalise throws "SQLiteExecute error: "

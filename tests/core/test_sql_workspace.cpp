@@ -44,8 +44,37 @@ TEST(TextoSentenciaTest, LinesTrimmedEachFollowedByOneSpace) {
     EXPECT_EQ(TextoSentencia({}), QString());
     // Blank lines still give blanks, which the statement runner rejects as empty.
     EXPECT_EQ(TextoSentencia({"", "   "}), QStringLiteral("  "));
-    // A line comment swallows everything joined after it.
-    EXPECT_EQ(TextoSentencia({"-- all", "select 1"}), QStringLiteral("-- all select 1 "));
+}
+
+// The joined text means what the typed lines meant: a line comment ends at its line,
+// quoted text keeps its line breaks, and nothing inside quotes is taken for a comment.
+TEST(TextoSentenciaTest, CommentsEndWhereTheyEndedAndLiteralsKeepTheirLines) {
+    struct Case { QStringList lineas; const char *texto; };
+    const Case cases[] = {
+        {{"DELETE FROM t -- old rows", "WHERE id > 2"}, "DELETE FROM t /* old rows */ WHERE id > 2 "},
+        {{"-- all", "select 1"}, "/* all */ select 1 "},
+        {{"--", "select 1"}, "/*  */ select 1 "},
+        {{"select 1 -- a */ b", "from t"}, "select 1 /* a * / b */ from t "},
+        {{"select '--not a comment'", "from t"}, "select '--not a comment' from t "},
+        {{"select \"a--b\", [c--d], `e--f` -- real", "from t"}, "select \"a--b\", [c--d], `e--f` /* real */ from t "},
+        {{"select 1 /* -- inside", "  a block */ from t"}, "select 1 /* -- inside a block */ from t "},
+        {{"-- it's", "select ':x'"}, "/* it's */ select ':x' "},
+        {{"insert into t values ('line one", "  line two  ', 3)"}, "insert into t values ('line one\n  line two  ', 3) "},
+        {{"select 'it''s", "--here'"}, "select 'it''s\n--here' "},
+        {{"select 'never closed", "-- still text"}, "select 'never closed\n-- still text "},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TextoSentencia(c.lineas), QString::fromUtf8(c.texto)) << c.lineas.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(TextoSentenciaTest, RowsShownAndTheNoticeForStatementsNotRun) {
+    EXPECT_TRUE(MuestraFilas(QStringLiteral("PRAGMA user_version = 5"), 0)); // the textual rule still holds
+    EXPECT_TRUE(MuestraFilas(QStringLiteral("WITH x AS (SELECT 1) SELECT * FROM x"), 1));
+    EXPECT_FALSE(MuestraFilas(QStringLiteral("DELETE FROM t"), 0));
+    EXPECT_EQ(AvisoNoEjecutadas(0), QString());
+    EXPECT_EQ(AvisoNoEjecutadas(1), QStringLiteral("Only the first statement was executed; the next statement was not."));
+    EXPECT_EQ(AvisoNoEjecutadas(3),
+              QStringLiteral("Only the first statement was executed; the next 3 statements were not."));
 }
 
 TEST(HistorialTest, KeepsTheNewestHundredNewestFirst) {
@@ -99,6 +128,13 @@ TEST(HistorialTest, NoFileAndNothingToWriteCreatesNone) {
     QStringList llena{QStringLiteral("kept")};
     CargarHistorial(llena, tmp.file(QStringLiteral("missing.sql")));
     EXPECT_EQ(llena, QStringList{"kept"});
+}
+
+TEST(HistorialTest, AnEntryHoldingALineBreakIsWrittenOnOneLine) {
+    TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("vhistory.sql"));
+    GuardarHistorial({"select 'a\nb' ", "select 'c\r\nd' "}, path, 100);
+    EXPECT_EQ(leerArchivo(path), QByteArray("select 'a b' \r\nselect 'c d' \r\n"));
 }
 
 TEST(HistorialTest, AnyLineBreakEndsALine) {

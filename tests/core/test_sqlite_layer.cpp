@@ -3,6 +3,7 @@
 #include "common/UComun.h"
 #include "data/AppError.h"
 #include "data/SqliteConnection.h"
+#include "data/SqlLexico.h"
 #include "data/SqliteQuery.h"
 #include "data/TableData.h"
 #include "support/TestUtil.h"
@@ -49,9 +50,65 @@ TEST(ParsearParametros, ReplacesNamesOutsideQuotedText) {
         {"SELECT : , :", "SELECT : , :"},
         {"SELECT 'open :x", "SELECT 'open :x"},
         {"", ""},
+        // Comments are skipped as SQLite skips them: a quote inside opens nothing, and a
+        // colon inside is no parameter.
+        {"/* user's note */ UPDATE t SET c = 'at 10:30' WHERE rowid = 1",
+         "/* user's note */ UPDATE t SET c = 'at 10:30' WHERE rowid = 1"},
+        {"-- it's :x\nSELECT 'a:b', :y", "-- it's :x\nSELECT 'a:b', ?"},
+        {"SELECT 1 -- \"quoted :z\nWHERE :w", "SELECT 1 -- \"quoted :z\nWHERE ?"},
+        {"SELECT /* [ */ :a, ']'", "SELECT /* [ */ ?, ']'"},
+        {"SELECT '--' || :a, '/*' || :b", "SELECT '--' || ?, '/*' || ?"},
+        {"SELECT \"a--b\", [c/*d], `e--`, :f", "SELECT \"a--b\", [c/*d], `e--`, ?"},
+        {"SELECT 1 /* never closed :a 'x", "SELECT 1 /* never closed :a 'x"},
+        {"SELECT 1 -- to the end :a", "SELECT 1 -- to the end :a"},
+        {"SELECT - -:a, 1-:b, 2/ *:c", "SELECT - -?, 1-?, 2/ *?"}, // not comments
+        {"SELECT a::b /* :: */ -- ::\n::c", "SELECT a:b /* :: */ -- ::\n:c"},
+        {"SELECT \"x\"\"y:z\" , :q", "SELECT \"x\"\"y:z\" , ?"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(parsearParametros(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(ContarSentencias, CountsPiecesWithContentTriggersAsOne) {
+    struct Case { const char *sql; int n; };
+    const Case cases[] = {
+        {"", 0},
+        {"  ; ;; ", 0},
+        {"-- only a comment\n /* and another */ ;", 0},
+        {"SELECT 1", 1},
+        {"SELECT 1;", 1},
+        {"SELECT 1; SELECT 2", 2},
+        {"SELECT 1; SELECT 2; -- done", 2},
+        {"SELECT ';'; SELECT \"a;b\"; SELECT 3 /* ; */", 3},
+        {"CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET a = 1; DELETE FROM u; END; SELECT 1", 2},
+        {"SELECT 'never closed; SELECT 2", 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(contarSentencias(QString::fromUtf8(c.sql)), c.n) << c.sql;
+}
+
+TEST_F(SqliteLayer, FirstStatementIsPreparedNotRun) {
+    struct Case { const char *sql; bool preparada; int columnas; bool soloLectura; int restantes; };
+    const Case cases[] = {
+        {"SELECT name FROM t", true, 1, true, 0},
+        {"WITH x AS (SELECT 1) SELECT * FROM x", true, 1, true, 0},
+        {"VALUES (1, 2)", true, 2, true, 0},
+        {"DELETE FROM t RETURNING id; SELECT 1", true, 1, false, 1},
+        {"PRAGMA user_version = 5", true, 0, false, 0},
+        {"DELETE FROM t; DELETE FROM t; -- bye", true, 0, false, 1},
+        {"CREATE TABLE n(x); INSERT INTO n VALUES(1)", true, 0, false, 1}, // the second could not prepare yet
+        {"SELEKT 1; SELECT 2", false, 0, false, 0},
+        {"-- nothing", false, 0, false, 0},
+    };
+    for (const Case &c : cases) {
+        const PrimeraSentencia p = analizarPrimera(conn, QString::fromUtf8(c.sql));
+        EXPECT_EQ(p.preparada, c.preparada) << c.sql;
+        EXPECT_EQ(p.columnas, c.columnas) << c.sql;
+        EXPECT_EQ(p.soloLectura, c.soloLectura) << c.sql;
+        EXPECT_EQ(p.restantes, c.restantes) << c.sql;
+    }
+    EXPECT_EQ(filas(path, QStringLiteral("SELECT count(*) FROM t")), QStringList{"2"}); // nothing ran
+    EXPECT_TRUE(filas(path, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'n'")).isEmpty());
 }
 
 TEST(RowStoreTest, KeepsStorageClassesAndEditsInPlace) {

@@ -93,21 +93,98 @@ TEST_F(PanelSQLTest, FailuresOnEachPath) {
     EXPECT_EQ(historial().size(), 1);
 }
 
-TEST_F(PanelSQLTest, StatementsRunSilentlyAndOnlyTheFirstOne) {
+TEST_F(PanelSQLTest, OnlyTheFirstStatementRunsAndTheUserIsToldOfTheRest) {
     TFPrincipal &v = abrirBase();
     const int tablas = v.LBTablas->count();
     ejecutar(QStringLiteral("CREATE TABLE n1(x); CREATE TABLE n2(x)"));
-    EXPECT_TRUE(p.mensajes().isEmpty());
+    EXPECT_EQ(p.mensajes(), QStringList{"Only the first statement was executed; the next statement was not."});
     EXPECT_EQ(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'n_' ORDER BY name")),
               QStringList{"n1"});
     EXPECT_EQ(v.LBTablas->count(), tablas); // lists are refreshed by hand
     EXPECT_EQ(v.PageControl1->currentWidget(), v.TabSheetDataBase);
     EXPECT_EQ(historial(), QStringList{"CREATE TABLE n1(x); CREATE TABLE n2(x) "});
 
-    // WITH and VALUES take the statement path: recorded, nothing shown.
-    ejecutar(QStringLiteral("WITH c AS (SELECT 1) SELECT * FROM c"));
-    EXPECT_EQ(historial().size(), 2);
+    // Blanks, comments and semicolons after the statement are nothing left out; a failing
+    // first statement says only its error.
+    p.limpiar();
+    ejecutar(QStringLiteral("DELETE FROM t WHERE a = 9;\n ; -- done\n/* really */"));
+    EXPECT_TRUE(p.mensajes().isEmpty());
+    ejecutar(QStringLiteral("DELETE FROM missing; DELETE FROM t; DELETE FROM t"));
+    EXPECT_EQ(p.mensajes(), QStringList{"SQL Error. Detail: \rno such table: missing"});
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM t")), QStringList{"3"});
+
+    // On the row-returning path the notice follows the rows.
+    p.limpiar();
+    ejecutar(QStringLiteral("SELECT a FROM t; DELETE FROM t; DELETE FROM t"));
+    EXPECT_EQ(p.mensajes(), QStringList{"Only the first statement was executed; the next 2 statements were not."});
+    EXPECT_FALSE(v.DBGSQL->isHidden());
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM t")), QStringList{"3"});
+}
+
+TEST_F(PanelSQLTest, StatementsThatReturnColumnsShowTheirRows) {
+    TFPrincipal &v = abrirBase();
+    struct Case { const char *sql; QStringList titulos; int filas; };
+    const Case cases[] = {
+        {"WITH x AS (SELECT 1) SELECT * FROM x", {"1"}, 1},
+        {"VALUES (1, 2), (3, 4)", {"column1", "column2"}, 2},
+        {"INSERT INTO t VALUES (4, 'w') RETURNING a, b", {"a", "b"}, 1},
+        {"-- rows of t\nselect b from t", {"b"}, 4},
+    };
+    for (const Case &c : cases) {
+        v.PageControl1->setCurrentWidget(v.TabSheetDataBase);
+        ejecutar(QString::fromUtf8(c.sql));
+        EXPECT_EQ(v.PageControl1->currentWidget(), v.TabSheetSQLExecution) << c.sql;
+        EXPECT_FALSE(v.DBGSQL->isHidden()) << c.sql;
+        EXPECT_EQ(titulos(v.DBGSQL), c.titulos) << c.sql;
+        EXPECT_EQ(v.LQuerySQL.recordCount(), c.filas) << c.sql;
+    }
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM t")), QStringList{"4"}); // the insert ran once
+    EXPECT_TRUE(p.mensajes().isEmpty());
+
+    // A PRAGMA that sets a value keeps the row-returning path of the textual rule.
+    ejecutar(QStringLiteral("PRAGMA user_version = 5"));
     EXPECT_TRUE(v.DBGSQL->isHidden());
+    EXPECT_EQ(filas(db, QStringLiteral("PRAGMA user_version")), QStringList{"5"});
+}
+
+TEST_F(PanelSQLTest, ALineCommentEndsAtItsLineAlsoWhenRunFromTheHistory) {
+    TFPrincipal &v = abrirBase();
+    crearBase(db, {"INSERT INTO t VALUES (4, 'w')"});
+    ejecutar(QStringLiteral("DELETE FROM t -- old rows\nWHERE a > 2"));
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT a FROM t ORDER BY a")), (QStringList{"1", "2"}));
+    EXPECT_EQ(historial(), QStringList{"DELETE FROM t /* old rows */ WHERE a > 2 "});
+
+    // The entry, run again from the history, deletes the same rows and no others.
+    crearBase(db, {"INSERT INTO t VALUES (3, 'z')", "INSERT INTO t VALUES (4, 'w')"});
+    v.LBSQLHistory->setCurrentRow(0);
+    v.LBSQLHistoryDblClick();
+    v.BEjecutarSQL->click();
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT a FROM t ORDER BY a")), (QStringList{"1", "2"}));
+
+    // A quote in a comment no longer turns a colon inside a later literal into a parameter.
+    ejecutar(QStringLiteral("/* user's note */ UPDATE t SET b = 'at 10:30' WHERE rowid = 1"));
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT b FROM t WHERE rowid = 1")), QStringList{"at 10:30"});
+    // A literal typed over two lines keeps its line break.
+    ejecutar(QStringLiteral("UPDATE t SET b = 'one\n  two' WHERE a = 2"));
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT b FROM t WHERE a = 2")), QStringList{"one\n  two"});
+    EXPECT_TRUE(p.mensajes().isEmpty());
+}
+
+TEST_F(PanelSQLTest, SavingAResultNeverRunsAWritingStatementAgain) {
+    TFPrincipal &v = abrirBase();
+    // A RETURNING statement that fails leaves no result open; once the clash is gone,
+    // running it again would insert the row.
+    crearBase(db, {"CREATE TABLE u(x UNIQUE)", "INSERT INTO u VALUES (1)"});
+    ejecutar(QStringLiteral("INSERT INTO u VALUES (1) RETURNING x"));
+    EXPECT_EQ(p.mensajes(), QStringList{"SQL Error.\rUNIQUE constraint failed: u.x"});
+    ejecutar(QStringLiteral("DELETE FROM u"));
+    p.limpiar();
+    p.siGuardar(prog.file(QStringLiteral("r.txt")));
+    v.PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
+    EXPECT_EQ(p.mensajes(), QStringList{"There is no result to save: the last statement changes data, and it is not "
+                                        "run again to save one."});
+    EXPECT_TRUE(filas(db, QStringLiteral("SELECT * FROM u")).isEmpty());
+    EXPECT_FALSE(QFile::exists(prog.file(QStringLiteral("r.txt"))));
 }
 
 TEST_F(PanelSQLTest, HistoryKeepsTheNewestHundredAcrossARestart) {
