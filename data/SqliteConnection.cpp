@@ -68,6 +68,8 @@ void SqliteConnection::connect() {
         sqlite3_close_v2(h);
         throw AppError(msg);
     }
+    // A short write by another program then delays a statement instead of failing it.
+    sqlite3_busy_timeout(h, busyTimeout);
     db_ = h;
     try {
         if (afterConnect)
@@ -90,6 +92,10 @@ void SqliteConnection::disconnect() {
     if (afterDisconnect)
         afterDisconnect();
 }
+
+bool SqliteConnection::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+bool SqliteConnection::readOnlyFile() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
 qint64 SqliteConnection::lastInsertRowid() const {
     return db_ ? sqlite3_last_insert_rowid(db_) : 0;

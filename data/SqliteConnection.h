@@ -45,6 +45,9 @@ public:
     QString defaultExt = QStringLiteral(".db");
     // When on, connect() fails for a file that does not exist instead of creating it.
     bool mustExist = true;
+    // How long a statement waits for a lock another program holds before it fails with
+    // "database is locked", in milliseconds; applies from the next connect.
+    int busyTimeout = 5000;
 
     // Sets the database name: trimmed, with defaultExt appended when it has no extension.
     void setDatabase(const QString &name);
@@ -66,6 +69,11 @@ public:
     std::function<void()> afterDisconnect;
 
     QString versionText() const { return version_; }
+    // True while a transaction the user began is open (SQLite is out of autocommit mode):
+    // closing the connection now would roll it back.
+    bool inTransaction() const;
+    // True when SQLite could open the file for reading only.
+    bool readOnlyFile() const;
     sqlite3 *handle() const { return db_; }
     qint64 lastInsertRowid() const;
     QString errorMessage() const;

@@ -200,8 +200,13 @@ qint64 readInteger(const Cell &c, bool *ok) {
     switch (c.type) {
     case CellType::Integer: v = c.integer; good = true; break;
     case CellType::Real:
-        good = c.real == double(qint64(c.real));
-        v = qint64(c.real);
+        // Only a whole number inside the range converts: casting ±2^63 and beyond, an
+        // infinity or NaN is undefined. Such a value does not read as an integer, and the
+        // grid shows it as stored.
+        if (std::isfinite(c.real) && c.real >= -9223372036854775808.0 && c.real < 9223372036854775808.0) {
+            v = qint64(c.real);
+            good = double(v) == c.real;
+        }
         break;
     case CellType::Text: v = QLocale::c().toLongLong(cellText(c).trimmed(), &good); break;
     default: break;
@@ -308,6 +313,50 @@ void TableData::checkEditing() const {
         throw AppError(QStringLiteral("Dataset not in edit or insert mode"));
 }
 
+namespace {
+
+// A result column of the current row as a cell pointing into the statement's memory
+// (valid until the next step).
+Cell celdaDe(sqlite3_stmt *stmt, int c) {
+    switch (sqlite3_column_type(stmt, c)) {
+    case SQLITE_INTEGER: return Cell::fromInteger(sqlite3_column_int64(stmt, c));
+    case SQLITE_FLOAT: return Cell::fromReal(sqlite3_column_double(stmt, c));
+    case SQLITE_TEXT:
+        return Cell::fromText(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                              sqlite3_column_bytes(stmt, c));
+    case SQLITE_BLOB:
+        return Cell::fromBlob(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
+    default: return Cell::null();
+    }
+}
+
+// The table's generated columns (hidden 2 or 3 in PRAGMA table_xinfo). A table the
+// pragma cannot read has none as far as editing knows.
+QStringList columnasGeneradas(sqlite3 *db, const QString &table) {
+    QStringList out;
+    sqlite3_stmt *crudo = nullptr;
+    const QByteArray sql = (QStringLiteral("PRAGMA table_xinfo(") + comillasDobles(table) + QLatin1Char(')')).toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &crudo, nullptr) != SQLITE_OK)
+        crudo = nullptr;
+    const Sentencia stmt(crudo);
+    if (!stmt)
+        return out;
+    int cName = -1, cHidden = -1;
+    for (int c = 0; c < sqlite3_column_count(stmt.get()); ++c) {
+        const QLatin1String n(sqlite3_column_name(stmt.get(), c));
+        if (n == QLatin1String("name")) cName = c;
+        if (n == QLatin1String("hidden")) cHidden = c;
+    }
+    while (cName >= 0 && cHidden >= 0 && sqlite3_step(stmt.get()) == SQLITE_ROW) {
+        const int hidden = sqlite3_column_int(stmt.get(), cHidden);
+        if (hidden == 2 || hidden == 3)
+            out.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), cName))));
+    }
+    return out;
+}
+
+} // namespace
+
 void TableData::open() {
     if (active())
         return;
@@ -375,11 +424,13 @@ void TableData::open() {
     sqlite3_stmt *stmt = holder.get();
     const int ncols = sqlite3_column_count(stmt);
     const int nfields = keyName_.isEmpty() ? ncols : ncols - 1;
+    const QStringList generadas = columnasGeneradas(db, tableName_);
     std::vector<FieldInfo> fields;
     fields.reserve(size_t(nfields));
     for (int c = 0; c < nfields; ++c) {
         FieldInfo f = kindForDeclaredType(QString::fromUtf8(sqlite3_column_decltype(stmt, c)));
         f.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        f.generated = generadas.contains(f.name, Qt::CaseInsensitive);
         fields.push_back(f);
     }
 
@@ -387,22 +438,8 @@ void TableData::open() {
     std::vector<Cell> cells(size_t(nfields > 0 ? nfields : 1));
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int c = 0; c < nfields; ++c) {
-            Cell &cell = cells[size_t(c)];
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: cell = Cell::fromInteger(sqlite3_column_int64(stmt, c)); break;
-            case SQLITE_FLOAT: cell = Cell::fromReal(sqlite3_column_double(stmt, c)); break;
-            case SQLITE_TEXT:
-                cell = Cell::fromText(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                      sqlite3_column_bytes(stmt, c));
-                break;
-            case SQLITE_BLOB:
-                cell = Cell::fromBlob(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
-                                      sqlite3_column_bytes(stmt, c));
-                break;
-            default: cell = Cell::null();
-            }
-        }
+        for (int c = 0; c < nfields; ++c)
+            cells[size_t(c)] = celdaDe(stmt, c);
         const int64_t key = keyName_.isEmpty() ? 0 : sqlite3_column_int64(stmt, nfields);
         rows->appendRow(key, cells.data());
     }
@@ -421,9 +458,10 @@ void TableData::open() {
     state_ = State::Browsing;
     current_ = rows_->rowCount() > 0 ? 0 : -1;
     insertAt_ = -1;
-    modified_ = false;
+    clearModified();
     buffer_.assign(fields_.size(), Cell::null());
     bufferBytes_.assign(fields_.size(), QByteArray());
+    changed_.assign(fields_.size(), 0);
     notify([](TableDataListener *l) { l->tableReset(); });
     notify([](TableDataListener *l) { l->cursorChanged(); });
     fire(afterOpen);
@@ -441,9 +479,10 @@ void TableData::close() {
     fields_.clear();
     buffer_.clear();
     bufferBytes_.clear();
+    changed_.clear();
     current_ = -1;
     insertAt_ = -1;
-    modified_ = false;
+    clearModified();
     readOnlyReason_ = ReadOnlyReason::None;
     keyName_.clear();
     keyAlias_ = -1;
@@ -663,10 +702,28 @@ void TableData::setBufferText(int field, const QString &text) {
     markModified(field);
 }
 
-void TableData::markModified(int) {
+void TableData::markModified(int field) {
     modified_ = true;
+    changed_[size_t(field)] = 1;
     const int row = current_;
     notify([row](TableDataListener *l) { l->rowChanged(row); });
+}
+
+void TableData::clearModified() {
+    modified_ = false;
+    std::fill(changed_.begin(), changed_.end(), 0);
+}
+
+bool TableData::fieldModified(int field) const {
+    return editing() && field >= 0 && field < int(changed_.size()) && changed_[size_t(field)];
+}
+
+std::vector<int> TableData::changedFields() const {
+    std::vector<int> out;
+    for (int f = 0; f < fieldCount(); ++f)
+        if (changed_[size_t(f)])
+            out.push_back(f);
+    return out;
 }
 
 void TableData::edit() {
@@ -681,7 +738,7 @@ void TableData::edit() {
     fire(beforeEdit);
     loadBuffer(current_);
     state_ = State::Editing;
-    modified_ = false;
+    clearModified();
     notify([](TableDataListener *l) { l->cursorChanged(); });
     fire(afterEdit);
 }
@@ -722,7 +779,11 @@ void TableData::beginNewRow(int where) {
         case FieldKind::Blob:
         case FieldKind::Graphic: c = Cell::fromBlob("", 0); isText = false; break;
         }
-        if (isText) {
+        // Values the table makes itself start empty: a generated column's, and the
+        // INTEGER PRIMARY KEY's, which SQLite assigns when the row is inserted.
+        if (fields_[size_t(f)].generated || f == keyAlias_)
+            setBufferCell(f, Cell::null());
+        else if (isText) {
             const QByteArray utf8 = text.toUtf8();
             setBufferCell(f, Cell::fromText(utf8.constData(), int(utf8.size())));
         } else {
@@ -734,7 +795,7 @@ void TableData::beginNewRow(int where) {
     state_ = State::Inserting;
     insertAt_ = at;
     current_ = at;
-    modified_ = false;
+    clearModified();
     notify([at](TableDataListener *l) { l->rowInserted(at); });
     notify([](TableDataListener *l) { l->cursorChanged(); });
     fire(afterInsert);
@@ -764,19 +825,42 @@ void bindCell(sqlite3 *db, sqlite3_stmt *stmt, int index, const Cell &c) {
 
 } // namespace
 
-void TableData::runWrite(const QString &sql, bool bindRow, const qint64 *key) {
+void TableData::runWrite(const QString &sql, const std::vector<int> &bound, const qint64 *key) {
     if (!conn_.connected())
         throw AppError(QStringLiteral("Database is not open"));
     sqlite3 *db = conn_.handle();
     Sentencia stmt = prepararPrimera(db, sql);
     int index = 1;
-    if (bindRow)
-        for (const Cell &c : buffer_)
-            bindCell(db, stmt.get(), index++, c);
+    for (int f : bound)
+        bindCell(db, stmt.get(), index++, buffer_[size_t(f)]);
     if (key)
         bindCell(db, stmt.get(), index, Cell::fromInteger(*key));
     const int rc = sqlite3_step(stmt.get());
     terminarSentencia(db, stmt, rc);
+}
+
+std::vector<Cell> TableData::readBack(qint64 key, std::vector<QByteArray> &bytes) {
+    std::vector<Cell> cells(buffer_);
+    sqlite3 *db = conn_.handle();
+    sqlite3_stmt *crudo = nullptr;
+    const QByteArray sql = (QStringLiteral("SELECT * FROM ") + comillasDobles(tableName_) + QStringLiteral(" WHERE ") +
+                            keyName_ + QStringLiteral(" = ?")).toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &crudo, nullptr) != SQLITE_OK)
+        crudo = nullptr;
+    const Sentencia stmt(crudo);
+    if (stmt && sqlite3_column_count(stmt.get()) == fieldCount() && sqlite3_bind_int64(stmt.get(), 1, key) == SQLITE_OK &&
+        sqlite3_step(stmt.get()) == SQLITE_ROW) {
+        bytes.assign(cells.size(), QByteArray());
+        for (int f = 0; f < fieldCount(); ++f) {
+            Cell c = celdaDe(stmt.get(), f);
+            if (c.type == CellType::Text || c.type == CellType::Blob) {
+                bytes[size_t(f)] = QByteArray(c.data, c.size);
+                c.data = bytes[size_t(f)].constData();
+            }
+            cells[size_t(f)] = c;
+        }
+    }
+    return cells;
 }
 
 void TableData::post() {
@@ -784,47 +868,58 @@ void TableData::post() {
     if (!editing())
         return;
     const QString table = comillasDobles(tableName_);
+    const std::vector<int> changed = changedFields();
+    std::vector<QByteArray> bytes;
     if (state_ == State::Editing) {
-        QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
-        for (int f = 0; f < fieldCount(); ++f) {
-            if (f > 0) sql += QStringLiteral(", ");
-            sql += comillasDobles(fields_[size_t(f)].name) + QStringLiteral(" = ?");
-        }
-        sql += QStringLiteral(" WHERE ") + keyName_ + QStringLiteral(" = ?");
+        // Only what the user set: any other column may have changed since the rows were
+        // read, and writing the old value back would undo that change unseen.
         const qint64 key = rows_->key(current_);
-        runWrite(sql, true, &key);
-        // A new value in the INTEGER PRIMARY KEY column is the row's new rowid; keeping
-        // the old key would send the next edit of this row to no row, or to another one.
         qint64 newKey = key;
-        if (keyAlias_ >= 0) {
-            bool ok = false;
-            const Cell &c = buffer_[size_t(keyAlias_)];
-            const qint64 v = c.type == CellType::Text ? QLocale::c().toLongLong(c.toString().trimmed(), &ok)
-                                                      : readInteger(c, &ok);
-            if (ok)
-                newKey = v;
+        if (!changed.empty()) {
+            QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+            for (size_t i = 0; i < changed.size(); ++i) {
+                if (i > 0) sql += QStringLiteral(", ");
+                sql += comillasDobles(fields_[size_t(changed[i])].name) + QStringLiteral(" = ?");
+            }
+            sql += QStringLiteral(" WHERE ") + keyName_ + QStringLiteral(" = ?");
+            runWrite(sql, changed, &key);
+            // A new value in the INTEGER PRIMARY KEY column is the row's new rowid; keeping
+            // the old key would send the next edit of this row to no row, or to another one.
+            if (keyAlias_ >= 0 && changed_[size_t(keyAlias_)]) {
+                bool ok = false;
+                const Cell &c = buffer_[size_t(keyAlias_)];
+                const qint64 v = c.type == CellType::Text ? QLocale::c().toLongLong(c.toString().trimmed(), &ok)
+                                                          : readInteger(c, &ok);
+                if (ok)
+                    newKey = v;
+            }
+            rows_->replaceRow(current_, newKey, readBack(newKey, bytes).data());
         }
-        rows_->replaceRow(current_, newKey, buffer_.data());
     } else {
-        QString names, marks;
-        for (int f = 0; f < fieldCount(); ++f) {
-            if (f > 0) { names += QStringLiteral(", "); marks += QStringLiteral(", "); }
-            names += comillasDobles(fields_[size_t(f)].name);
-            marks += QLatin1Char('?');
+        QString sql = QStringLiteral("INSERT INTO ") + table;
+        if (changed.empty()) {
+            sql += QStringLiteral(" DEFAULT VALUES");
+        } else {
+            QString names, marks;
+            for (size_t i = 0; i < changed.size(); ++i) {
+                if (i > 0) { names += QStringLiteral(", "); marks += QStringLiteral(", "); }
+                names += comillasDobles(fields_[size_t(changed[i])].name);
+                marks += QLatin1Char('?');
+            }
+            sql += QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
         }
-        runWrite(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names +
-                     QStringLiteral(") VALUES (") + marks + QLatin1Char(')'),
-                 true, nullptr);
+        runWrite(sql, changed, nullptr);
         // A table whose constraints say ON CONFLICT IGNORE can drop the row without an
         // error; the last inserted rowid then belongs to some other row, which must never
         // become this row's key.
         if (sqlite3_changes(conn_.handle()) == 0)
             throw AppError(QStringLiteral("The row was not inserted: the table ignored it"));
-        rows_->insertRow(insertAt_, conn_.lastInsertRowid(), buffer_.data());
+        const qint64 key = conn_.lastInsertRowid();
+        rows_->insertRow(insertAt_, key, readBack(key, bytes).data());
         insertAt_ = -1;
     }
     state_ = State::Browsing;
-    modified_ = false;
+    clearModified();
     const int row = current_;
     notify([row](TableDataListener *l) { l->rowChanged(row); });
     notify([](TableDataListener *l) { l->cursorChanged(); });
@@ -840,7 +935,7 @@ void TableData::cancel() {
         notify([at](TableDataListener *l) { l->rowRemoving(at); });
         state_ = State::Browsing;
         insertAt_ = -1;
-        modified_ = false;
+        clearModified();
         // Back to the row that was current when the insert began.
         current_ = std::min(at, rows_->rowCount() - 1);
         notify([at](TableDataListener *l) { l->rowRemoved(at); });
@@ -850,7 +945,7 @@ void TableData::cancel() {
         return;
     }
     state_ = State::Browsing;
-    modified_ = false;
+    clearModified();
     const int row = current_;
     notify([row](TableDataListener *l) { l->rowChanged(row); });
     notify([](TableDataListener *l) { l->cursorChanged(); });
@@ -870,9 +965,9 @@ void TableData::deleteRow() {
     const qint64 key = rows_->key(current_);
     runWrite(QStringLiteral("DELETE FROM ") + comillasDobles(tableName_) + QStringLiteral(" WHERE ") +
                  keyName_ + QStringLiteral(" = ?"),
-             false, &key);
+             {}, &key);
     state_ = State::Browsing;
-    modified_ = false;
+    clearModified();
     const int at = current_;
     notify([at](TableDataListener *l) { l->rowRemoving(at); });
     rows_->removeRow(at);
@@ -923,10 +1018,17 @@ bool parseDouble(QString t, FieldKind kind, double *out) {
 
 } // namespace
 
-void TableData::setFieldText(int field, const QString &text) {
+void TableData::checkChangeable(int field) const {
     checkEditing();
     if (field < 0 || field >= fieldCount())
         throw AppError(QStringLiteral("Field index out of range"));
+    if (fields_[size_t(field)].generated)
+        throw AppError(QStringLiteral("Column \"%1\" is generated by the table and cannot be changed.")
+                           .arg(fields_[size_t(field)].name));
+}
+
+void TableData::setFieldText(int field, const QString &text) {
+    checkChangeable(field);
     const FieldInfo &f = fields_[size_t(field)];
     if (isTextKind(f.kind)) {
         setBufferText(field, text);
@@ -992,9 +1094,7 @@ void TableData::setFieldText(int field, const QString &text) {
 }
 
 void TableData::setFieldValue(int field, const QVariant &value) {
-    checkEditing();
-    if (field < 0 || field >= fieldCount())
-        throw AppError(QStringLiteral("Field index out of range"));
+    checkChangeable(field);
     const FieldKind kind = fields_[size_t(field)].kind;
     if (!value.isValid()) {
         setFieldNull(field);
@@ -1054,17 +1154,13 @@ void TableData::setFieldValue(int field, const QVariant &value) {
 }
 
 void TableData::setFieldNull(int field) {
-    checkEditing();
-    if (field < 0 || field >= fieldCount())
-        throw AppError(QStringLiteral("Field index out of range"));
+    checkChangeable(field);
     setBufferCell(field, Cell::null());
     markModified(field);
 }
 
 void TableData::setFieldBlob(int field, const QByteArray &bytes) {
-    checkEditing();
-    if (field < 0 || field >= fieldCount())
-        throw AppError(QStringLiteral("Field index out of range"));
+    checkChangeable(field);
     setBufferCell(field, Cell::fromBlob(bytes.constData(), int(bytes.size())));
     markModified(field);
 }

@@ -4,11 +4,15 @@
 // Opening reads every column of the table plus its row key with one SELECT (optionally
 // limited), keeps the rows in a RowStore and gives every column a kind from its declared
 // type. A cursor walks the rows; the current row can be edited, a new row inserted, and
-// each change is written at once by one statement with bound values. Values the user did
-// not touch go back exactly as they were read (same storage class, NULL stays NULL,
-// long texts whole); typed values go to SQLite as text so the column's affinity decides
-// how they are stored. A failing statement throws AppError with SQLite's message and
-// leaves the rows in memory and the state as they were.
+// each change is written at once by one statement with bound values. A post writes only
+// the values the user set: an UPDATE sets just those columns (so a change made since the
+// rows were read, by a trigger, the SQL panel or another program, is never put back), an
+// INSERT names just those columns (so column defaults apply to the rest, and an INTEGER
+// PRIMARY KEY left empty gets its id from SQLite). The posted row is then read back, so
+// the grid shows what the table holds. Typed values go to SQLite as text so the column's
+// affinity decides how they are stored. Generated columns are shown and never written.
+// A failing statement throws AppError with SQLite's message and leaves the rows in
+// memory and the state as they were.
 //
 // Rows are addressed by whichever of rowid, _rowid_ and oid the table does not use as a
 // column name, so a real column called rowid never redirects an edit to another row.
@@ -44,6 +48,8 @@ struct FieldInfo {
     FieldKind kind = FieldKind::Text;
     // Characters the user may type (0: no limit). Stored values are never cut to it.
     int typingLimit = 0;
+    // A generated column (GENERATED ALWAYS AS …): shown, never typed into or written.
+    bool generated = false;
 };
 
 // The kind and typing limit for a declared type (compared in lower case; with "(" and
@@ -164,7 +170,7 @@ public:
     void edit();   // on an empty data set this appends, as data sets always have
     void insert(); // a new row before the current one
     void append(); // a new row after the last one
-    void post();   // writes the row being edited or inserted, changed or not
+    void post();   // writes what the user set in the row being edited or inserted
     void cancel();
     void deleteRow();
     // Posts the row being edited or inserted when a value of it was changed, cancels it
@@ -172,6 +178,9 @@ public:
     void checkBrowseMode();
     // True once a value of the row being edited or inserted was set.
     bool modified() const { return modified_; }
+    // True once the user set this value of the row being edited or inserted; only such
+    // values are written by a post.
+    bool fieldModified(int field) const;
 
     // Setting a value of the current row (editing or inserting only). Text is converted
     // for the column's kind; text that does not fit throws AppError naming the value and
@@ -214,7 +223,13 @@ private:
     void setBufferCell(int field, const Cell &c);
     void setBufferText(int field, const QString &text);
     void markModified(int field);
-    void runWrite(const QString &sql, bool bindRow, const qint64 *key);
+    void clearModified();
+    void checkChangeable(int field) const;
+    void runWrite(const QString &sql, const std::vector<int> &bound, const qint64 *key);
+    std::vector<int> changedFields() const;
+    // After a post: the row as the table now holds it (defaults, generated values, what
+    // triggers did), or the posted values when it cannot be read back.
+    std::vector<Cell> readBack(qint64 key, std::vector<QByteArray> &bytes);
     int storedRow(int row) const; // -1 for the new row
     void setCurrent(int row);
     void resetCursorState();
@@ -236,5 +251,6 @@ private:
     std::vector<Cell> buffer_;
     std::vector<QByteArray> bufferBytes_;
     bool modified_ = false;
+    std::vector<char> changed_; // per field: set by the user since the edit began
     std::vector<TableDataListener *> listeners_;
 };

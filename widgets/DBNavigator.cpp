@@ -153,27 +153,26 @@ void DBNavigator::actualizar() {
 void DBNavigator::pulsar(Boton b) {
     if (!ds_ || !ds_->active())
         return;
+    if (b == Delete && !prompts().okCancelar(QStringLiteral("Delete a record?")))
+        return;
     try {
+        // Any of these may write, and a locked database makes a write wait.
+        CursorEspera espera;
         switch (b) {
         case First: ds_->first(); break;
         case Prior: ds_->prior(); break;
         case Next: ds_->next(); break;
         case Last: ds_->last(); break;
         case Insert: ds_->insert(); break;
-        case Delete:
-            if (prompts().okCancelar(QStringLiteral("Delete a record?")))
-                ds_->deleteRow();
-            break;
+        case Delete: ds_->deleteRow(); break;
         case Edit: ds_->edit(); break;
         case Post: ds_->post(); break;
         case Cancel: ds_->cancel(); break;
         case Refresh: ds_->refresh(); break;
         default: break;
         }
-    } catch (const AppError &) {
-        // The navigator drops the data set's errors; the row keeps its state and values.
     } catch (const std::exception &e) {
-        // Anything else (memory running out) the user is told about.
+        // The row keeps its state and values; the user learns why nothing happened.
         reportarError(textoError(e));
     }
     actualizar();

@@ -3,8 +3,8 @@
 // enabled only when its action is possible in the data set's current state.
 //
 // Delete asks "Delete a record?" (OK / Cancel). An error of a navigator action (a post
-// that a move or Refresh started, a delete SQLite refuses) is dropped without a message:
-// the data set stays as it was, which the grid shows.
+// that a move or Refresh started, a delete SQLite refuses) is shown with its message by
+// the default error report, as the grid shows its own; the data set stays as it was.
 #pragma once
 
 #include "data/TableData.h"

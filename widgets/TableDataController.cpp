@@ -34,7 +34,13 @@ void TableDataController::conectarSeleccion() {
             &TableDataController::filaDeVistaCambiada);
 }
 
-void TableDataController::accion(const std::function<void()> &f) { ejecutarComando(f); }
+void TableDataController::accion(const std::function<void()> &f) {
+    ejecutarComando([&f] {
+        // A move may post, and a locked database makes the write wait.
+        CursorEspera espera;
+        f();
+    });
+}
 
 void TableDataController::filaDeVistaCambiada(const QModelIndex &current, const QModelIndex &) {
     if (sincronizando_ || delegate_->rechazoPendiente() || !current.isValid())

@@ -141,7 +141,7 @@ Qt::ItemFlags TableDataModel::flags(const QModelIndex &index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (data_.readOnly() || index.column() >= columnCount())
+    if (data_.readOnly() || index.column() >= columnCount() || data_.field(index.column()).generated)
         return fl;
     const FieldKind kind = data_.field(index.column()).kind;
     if (kind == FieldKind::Boolean)

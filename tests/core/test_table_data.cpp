@@ -10,7 +10,10 @@
 
 #include <QRegularExpression>
 #include <sqlite3.h>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <thread>
 #include <functional>
 #include <vector>
 
@@ -111,6 +114,31 @@ TEST(ReadingValues, DateTimesByPositionBooleansAndNumbers) {
     EXPECT_EQ(numberText(2.0), QStringLiteral("2"));
 }
 
+// A REAL read as an integer converts only when it is a whole number inside the range; at
+// or beyond ±2^63, or infinite, it does not read (and is shown as stored), never wraps.
+TEST(ReadingValues, RealsReadAsIntegersOnlyInsideTheRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case { double real; bool ok; qint64 value; };
+    const Case cases[] = {
+        {3.0, true, 3},
+        {-7.0, true, -7},
+        {2.5, false, 0},
+        {-9223372036854775808.0, true, std::numeric_limits<qint64>::min()}, // -2^63 fits
+        {9223372036854775808.0, false, 0},                                  // 2^63 does not
+        {-9223372036854777856.0, false, 0},                                 // the next double below -2^63
+        {1e300, false, 0},
+        {-1e300, false, 0},
+        {inf, false, 0},
+        {-inf, false, 0},
+        {std::nan(""), false, 0},
+    };
+    for (const Case &c : cases) {
+        bool ok = !c.ok;
+        EXPECT_EQ(readInteger(Cell::fromReal(c.real), &ok), c.value) << c.real;
+        EXPECT_EQ(ok, c.ok) << c.real;
+    }
+}
+
 TEST_F(TableDataTest, OpensAllRowsOrTheFirstOnesOfTheLimit) {
     crear({"CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT)",
            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<10) "
@@ -174,7 +202,7 @@ TEST_F(TableDataTest, AwkwardNamesAreEditedInsertedAndDeletedWithoutTouchingAnot
     td.deleteRow();
 
     EXPECT_EQ(db("SELECT \"select\", \"a b\", \"it's\" FROM \"my \"\"odd\"\" table; DROP TABLE other\" ORDER BY rowid"),
-              (QStringList{"2|two|O'Brien", "3|three|"}));
+              (QStringList{"2|two|O'Brien", "3|three|<null>"})); // a value not given is not written
     EXPECT_EQ(db("SELECT * FROM other ORDER BY rowid"), (QStringList{"1|one|x", "2|two|y"}));
 }
 
@@ -202,27 +230,100 @@ TEST_F(TableDataTest, UnchangedValuesAreWrittenBackExactlyAsRead) {
     EXPECT_EQ(td.cellAt(0, 4).type, CellType::Blob);
 }
 
-TEST_F(TableDataTest, IntegerPrimaryKeyNewRowsStoreZeroAndASecondFails) {
+TEST_F(TableDataTest, NewRowsLeaveTheIntegerPrimaryKeyToSqlite) {
     crear({"CREATE TABLE t(id INTEGER PRIMARY KEY, name VARCHAR(20))"});
     abrir(QStringLiteral("t"));
     td.insert();
     EXPECT_EQ(td.state(), TableData::State::Inserting);
-    EXPECT_EQ(texto(0, 0), QStringLiteral("0"));
+    EXPECT_TRUE(td.value(0).isNull()); // empty, not 0
     td.post();
-    EXPECT_EQ(db("SELECT id, typeof(id), quote(name) FROM t"), QStringList{"0|integer|''"});
-    EXPECT_EQ(td.keyAt(0), 0);
+    EXPECT_EQ(db("SELECT id, quote(name) FROM t"), QStringList{"1|NULL"});
+    EXPECT_EQ(texto(0, 0), QStringLiteral("1")); // the assigned id shows
+    EXPECT_EQ(td.keyAt(0), 1);
 
     td.append();
-    ASSERT_EQ(td.recordCount(), 2);
+    td.setFieldText(1, QStringLiteral("second"));
+    td.post();
+    EXPECT_EQ(db("SELECT id, name FROM t ORDER BY id"), (QStringList{"1|<null>", "2|second"}));
+    EXPECT_EQ(texto(1, 0), QStringLiteral("2"));
+
+    // An id the user types is used; a clash fails and keeps the new row.
+    td.append();
+    td.setFieldText(0, QStringLiteral("2"));
     EXPECT_EQ(errorDe([&] { td.post(); }), QStringLiteral("UNIQUE constraint failed: t.id"));
     EXPECT_EQ(td.state(), TableData::State::Inserting);
-    EXPECT_EQ(td.recordCount(), 2);
-    EXPECT_EQ(td.currentRow(), 1);
-    EXPECT_EQ(td.rows().rowCount(), 1); // nothing held changed
+    EXPECT_EQ(td.rows().rowCount(), 2); // nothing held changed
     td.setFieldText(0, QStringLiteral("7"));
     td.post();
-    EXPECT_EQ(td.keyAt(1), 7);
-    EXPECT_EQ(db("SELECT id FROM t ORDER BY id"), (QStringList{"0", "7"}));
+    EXPECT_EQ(td.keyAt(2), 7);
+    EXPECT_EQ(db("SELECT id FROM t ORDER BY id"), (QStringList{"1", "2", "7"}));
+}
+
+// A post writes only what the user set: changes made since the rows were read, by the
+// SQL panel, a trigger or another program, stay.
+TEST_F(TableDataTest, APostWritesOnlyTheChangedColumns) {
+    crear({"CREATE TABLE item(id INTEGER PRIMARY KEY, name TEXT, price REAL, stamp TEXT)",
+           "INSERT INTO item VALUES (1, 'pen', 2.5, NULL)",
+           "CREATE TRIGGER st AFTER UPDATE OF name ON item BEGIN UPDATE item SET stamp = 'renamed' WHERE id = new.id; END",
+           "CREATE TABLE log(sql TEXT)"});
+    abrir(QStringLiteral("item"));
+    crearBase(path, {"UPDATE item SET price = price * 2"}); // after the grid read the row
+    td.edit();
+    td.setFieldText(1, QStringLiteral("ink pen"));
+    td.post();
+    EXPECT_EQ(db("SELECT name, price, stamp FROM item"), QStringList{"ink pen|5.0|renamed"});
+    // The row shows what the table now holds, the trigger's change included.
+    EXPECT_EQ(texto(0, 2), QStringLiteral("5.0"));
+    EXPECT_EQ(texto(0, 3), QStringLiteral("renamed"));
+
+    // The trigger's value survives a later post of another column too.
+    td.edit();
+    td.setFieldText(2, QStringLiteral("6"));
+    td.post();
+    EXPECT_EQ(db("SELECT name, price, stamp FROM item"), QStringList{"ink pen|6.0|renamed"});
+}
+
+TEST_F(TableDataTest, AnInsertNamesOnlyTheColumnsGivenSoDefaultsApply) {
+    crear({"CREATE TABLE t(id INTEGER PRIMARY KEY, qty INTEGER DEFAULT 5, made TEXT DEFAULT CURRENT_DATE, "
+           "note TEXT NOT NULL DEFAULT 'none', flag BOOLEAN)"});
+    abrir(QStringLiteral("t"));
+    td.append();
+    EXPECT_EQ(texto(0, 1), QStringLiteral("0")); // the usual starting values still show
+    td.setFieldText(4, QStringLiteral("False")); // typed: written, though it is what showed
+    td.post();
+    EXPECT_EQ(db("SELECT id, qty, made = date('now'), note, flag FROM t"), QStringList{"1|5|1|none|False"});
+    EXPECT_EQ(texto(0, 1), QStringLiteral("5"));
+
+    // Post of an untouched new row inserts the defaults alone.
+    td.append();
+    td.post();
+    EXPECT_EQ(db("SELECT id, qty, note, quote(flag) FROM t WHERE id = 2"), QStringList{"2|5|none|NULL"});
+}
+
+TEST_F(TableDataTest, GeneratedColumnsAreShownNeverWritten) {
+    crear({"CREATE TABLE g(a INTEGER, b INTEGER GENERATED ALWAYS AS (a * 2) VIRTUAL, "
+           "c TEXT GENERATED ALWAYS AS ('#' || a) STORED, d TEXT)",
+           "INSERT INTO g(a, d) VALUES (1, 'x')"});
+    abrir(QStringLiteral("g"));
+    ASSERT_EQ(td.fieldNames(), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_FALSE(td.field(0).generated);
+    EXPECT_TRUE(td.field(1).generated);
+    EXPECT_TRUE(td.field(2).generated);
+    EXPECT_FALSE(td.readOnly());
+    td.edit();
+    td.setFieldText(0, QStringLiteral("4"));
+    EXPECT_EQ(errorDe([&] { td.setFieldText(1, QStringLiteral("9")); }),
+              QStringLiteral("Column \"b\" is generated by the table and cannot be changed."));
+    td.post();
+    EXPECT_EQ(db("SELECT a, b, c, d FROM g"), QStringList{"4|8|#4|x"});
+    EXPECT_EQ(texto(0, 1), QStringLiteral("8"));
+
+    td.append();
+    EXPECT_TRUE(td.value(1).isNull());
+    td.setFieldText(0, QStringLiteral("5"));
+    td.post();
+    EXPECT_EQ(db("SELECT a, b, c, quote(d) FROM g ORDER BY rowid"), (QStringList{"4|8|#4|'x'", "5|10|#5|NULL"}));
+    EXPECT_EQ(texto(1, 2), QStringLiteral("#5"));
 }
 
 TEST_F(TableDataTest, ChangingTheIntegerPrimaryKeyMovesTheRowKey) {
@@ -241,25 +342,36 @@ TEST_F(TableDataTest, ChangingTheIntegerPrimaryKeyMovesTheRowKey) {
     EXPECT_EQ(db("SELECT id FROM t ORDER BY id"), (QStringList{"1", "2"}));
 }
 
-TEST_F(TableDataTest, NewRowDefaultsPerKind) {
+TEST_F(TableDataTest, NewRowStartingValuesPerKindAreWrittenWhenTyped) {
     crear({"CREATE TABLE t(id INTEGER PRIMARY KEY, d DATETIME, ts TIMESTAMP, dt DATE, tm TIME, b BOOLEAN, "
            "n NUMERIC(10,2), r REAL, c CURRENCY, s VARCHAR(5), m TEXT, x BLOB)"});
     abrir(QStringLiteral("t"));
     const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
     td.insert();
-    td.post();
-    const QStringList row = db("SELECT d, ts, dt, tm, b, n, typeof(r), r, c, quote(s), quote(m), typeof(x), length(x) FROM t")
-                                .value(0).split(QLatin1Char('|'));
-    ASSERT_EQ(row.size(), 13);
+    // What each kind starts with, as the grid shows it.
+    QStringList shown;
+    for (int f = 0; f < td.fieldCount(); ++f) shown << td.value(f).toString();
     const QRegularExpression dateTime(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"));
-    EXPECT_TRUE(dateTime.match(row[0]).hasMatch()) << row[0].toStdString();
-    EXPECT_TRUE(dateTime.match(row[1]).hasMatch()) << row[1].toStdString();
-    const QDateTime written = QDateTime::fromString(row[0], QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-    EXPECT_GE(written, before);
-    EXPECT_LE(written, QDateTime::currentDateTime());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$")).match(row[2]).hasMatch());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(row[3]).hasMatch());
-    EXPECT_EQ(row.mid(4), (QStringList{"False", "0", "real", "0.0", "0", "''", "''", "blob", "0"}));
+    EXPECT_TRUE(td.value(0).isNull());
+    EXPECT_TRUE(dateTime.match(shown[1]).hasMatch()) << shown[1].toStdString();
+    EXPECT_TRUE(dateTime.match(shown[2]).hasMatch()) << shown[2].toStdString();
+    const QDateTime start = QDateTime::fromString(shown[1], QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    EXPECT_GE(start, before);
+    EXPECT_LE(start, QDateTime::currentDateTime());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$")).match(shown[3]).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(shown[4]).hasMatch());
+    EXPECT_EQ(shown.mid(5), (QStringList{"False", "0", "0", "0", "", "", ""}));
+    EXPECT_EQ(td.value(11).type, CellType::Blob);
+
+    // Each value the user sets (here: the one that showed) is written as it stands.
+    for (int f = 1; f < td.fieldCount() - 1; ++f)
+        td.setFieldText(f, shown[f]);
+    td.post();
+    const QStringList row = db("SELECT d, ts, dt, tm, b, n, typeof(r), r, c, quote(s), quote(m), typeof(x) FROM t")
+                                .value(0).split(QLatin1Char('|'));
+    ASSERT_EQ(row.size(), 12);
+    EXPECT_EQ(row.mid(0, 4), shown.mid(1, 4));
+    EXPECT_EQ(row.mid(4), (QStringList{"False", "0", "real", "0.0", "0", "''", "''", "null"}));
 }
 
 TEST_F(TableDataTest, InsertedRowIsEditedAndDeletedAtOnceAndHeldInPlace) {
@@ -322,14 +434,15 @@ TEST_F(TableDataTest, MovingPostsAChangedRowAndCancelsAnUnchangedOne) {
     EXPECT_EQ(db("SELECT what FROM log"), (QStringList{"update C", "insert d"}));
     EXPECT_EQ(db("SELECT v FROM t ORDER BY rowid"), (QStringList{"a", "b", "C", "d"}));
 
-    // Post writes even an unchanged row; cancel drops a change.
+    // Post of an unchanged row writes nothing; cancel drops a change.
     td.edit();
     td.post();
+    EXPECT_EQ(td.state(), TableData::State::Browsing);
     td.edit();
     td.setFieldText(0, QStringLiteral("zzz"));
     td.cancel();
     EXPECT_EQ(texto(2, 0), QStringLiteral("C"));
-    EXPECT_EQ(db("SELECT what FROM log"), (QStringList{"update C", "insert d", "update C"}));
+    EXPECT_EQ(db("SELECT what FROM log"), (QStringList{"update C", "insert d"}));
 }
 
 TEST_F(TableDataTest, FailuresLeaveRowsAndStateUnchanged) {
@@ -593,4 +706,35 @@ TEST_F(TableDataTest, DisconnectClosesTheDataSet) {
     EXPECT_FALSE(td.active());
     EXPECT_EQ(td.recordCount(), 0);
     EXPECT_EQ(db("SELECT v FROM t"), QStringList{"a"});
+}
+
+// Another program's short write makes a post wait, not fail; a lock held past the
+// timeout fails with SQLite's message and the edit stays for a retry.
+TEST_F(TableDataTest, ALockedDatabaseIsWaitedForThenReported) {
+    crear({"CREATE TABLE t(v TEXT)", "INSERT INTO t VALUES('a')"});
+    abrir(QStringLiteral("t"));
+    sqlite3 *otro = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE; UPDATE t SET v = v", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread suelta([otro] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    td.edit();
+    td.setFieldText(0, QStringLiteral("b"));
+    EXPECT_EQ(errorDe([&] { td.post(); }), QStringLiteral("<no error>"));
+    suelta.join();
+    EXPECT_EQ(db("SELECT v FROM t"), QStringList{"b"});
+
+    sqlite3_busy_timeout(conn.handle(), 200); // a lock held longer than the wait
+    ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    td.edit();
+    td.setFieldText(0, QStringLiteral("c"));
+    EXPECT_EQ(errorDe([&] { td.post(); }), QStringLiteral("database is locked"));
+    EXPECT_EQ(td.state(), TableData::State::Editing);
+    EXPECT_EQ(texto(0, 0), QStringLiteral("c"));
+    sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+    td.post(); // the retry
+    EXPECT_EQ(db("SELECT v FROM t"), QStringList{"c"});
+    sqlite3_close(otro);
 }

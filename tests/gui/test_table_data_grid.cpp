@@ -302,14 +302,15 @@ TEST_F(TableDataGrid, NavigatorButtonsFollowTheState) {
     EXPECT_EQ(habilitados(), QStringLiteral("1100010111"));
     EXPECT_EQ(model.headerData(2, Qt::Vertical).toString(), QStringLiteral("I"));
 
-    // A failing post from the navigator shows nothing and keeps the row editing.
+    // A failing post from the navigator shows SQLite's message and keeps the row editing.
     td.setFieldText(0, QStringLiteral("99"));
     boton(DBNavigator::Post)->click();
     boton(DBNavigator::First)->click();
-    EXPECT_TRUE(prompts.mensajes().isEmpty());
+    EXPECT_EQ(prompts.mensajes(), (QStringList{"CHECK constraint failed: n < 10", "CHECK constraint failed: n < 10"}));
     EXPECT_EQ(td.state(), TableData::State::Editing);
     EXPECT_EQ(td.currentRow(), 2);
     boton(DBNavigator::Cancel)->click();
+    prompts.limpiar();
 
     prompts.siOkCancelar(false);
     boton(DBNavigator::Delete)->click();
@@ -321,9 +322,9 @@ TEST_F(TableDataGrid, NavigatorButtonsFollowTheState) {
 
     boton(DBNavigator::Insert)->click();
     EXPECT_EQ(habilitados(), QStringLiteral("1111010111"));
-    boton(DBNavigator::Refresh)->click(); // posts the new row, rereads
+    boton(DBNavigator::Refresh)->click(); // posts the new row (the column's default), rereads
     EXPECT_EQ(td.state(), TableData::State::Browsing);
-    EXPECT_EQ(db("SELECT n FROM t ORDER BY rowid"), (QStringList{"1", "2", "0"}));
+    EXPECT_EQ(db("SELECT n FROM t ORDER BY rowid"), (QStringList{"1", "2", "<null>"}));
     EXPECT_EQ(td.recordCount(), 3);
 
     td.close();
