@@ -804,7 +804,7 @@ bool TFPrincipal::ConfirmarSalida() {
 }
 
 bool TFPrincipal::FormClose() {
-    if (!ConfirmarSalida())
+    if (!ConfirmarSalida() || !PrepararCierre())
         return false;
     // The row limit in force (not what the entry shows).
     const int limite = LTable1.maxRecords();
@@ -864,8 +864,10 @@ void TFPrincipal::AbrirReciente(int indice) {
     if (indice < 0 || indice >= items.size())
         return;
     const QString path = items.at(indice);
-    AbrirArchivoBase(path);
+    const bool abierta = AbrirArchivoBase(path);
     // Closing the previous database may have added an entry above the chosen one.
+    if (!abierta)
+        return; // the user kept the open database: the list stays as it was
     const int ahora = JvMRUManager1.items().indexOf(path);
     JvMRUManager1.quitarEn(ahora);
     ReconstruirMenuReabrir();

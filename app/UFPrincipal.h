@@ -91,7 +91,8 @@ public:
     void ponerEstado(int panel, const QString &text);
 
     // ---- Database session ------------------------------------------------------
-    void AbrirArchivoBase(const QString &path);
+    // False when the open did not go ahead because the user kept the open database.
+    bool AbrirArchivoBase(const QString &path);
     void AbrirDialogoBase();
     void CrearBase();
     void CerrarBase();
@@ -102,6 +103,10 @@ public:
     void EjecutarSentencia(const QString &sql);
     // Opens a row-returning statement into LQuerySQL; reports its own errors.
     void EjecutarConsulta(const QString &sql);
+    // Before the open database is closed (Close, Exit, opening another): posts the grid's
+    // changed row, and when a transaction is open asks whether to commit it, roll it back
+    // or cancel. False, with the reason shown, when the close must not happen.
+    bool PrepararCierre();
 
     // ---- Tables and views lists ------------------------------------------------
     void RefrescarTablas();
@@ -189,6 +194,12 @@ public:
     // Errors reach the caller.
     void AbrirDatosTabla(const QString &tabla);
     void CrearEditoresMemo();
+    // Posts the row being edited or inserted when it was changed (an untouched one is
+    // dropped). False, with SQLite's message shown, when the post failed: the row keeps
+    // the user's values.
+    bool PublicarFilaPendiente();
+    // Text still in a cell editor of the grid goes to the row (the editor closes).
+    void EntregarEditorCelda();
     void BCambiarMaxRecordsClick();
     void LTable1AfterOpen();
     void LTable1BeforeClose();
@@ -371,7 +382,7 @@ private:
     bool tablaResaltada();
     void recargarTabla(const QString &tabla);
     bool borrarObjeto(const QString &pregunta, const QString &sql, const QString &fallo);
-    void conectar(const QString &path, bool debeExistir, const QString &prefijo);
+    bool conectar(const QString &path, bool debeExistir, const QString &prefijo);
     void conectarPestanaDatos();
     void conectarImpresion();
     void conectarAyuda();

@@ -2,11 +2,13 @@
 // the row limit ("Max Records:" and "Apply") and the tab's status bar.
 //
 // The grid, the model and the navigator all watch LTable1; the handlers below only keep
-// the status bar and the long-text editors in step with it. Grid actions report their
-// errors through the default error report, the navigator drops them (the grid shows the
-// state the data set stayed in).
+// the status bar and the long-text editors in step with it. Grid and navigator actions
+// report their errors through the default error report; the row keeps the user's values.
+// A changed row is posted before anything rereads or drops the rows (another table,
+// "Apply", closing the database or the program).
 #include "app/UFPrincipal.h"
 
+#include "data/AppError.h"
 #include "widgets/Comandos.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/DataGrid.h"
@@ -66,17 +68,17 @@ void TFPrincipal::conectarPestanaDatos() {
     // click would lose it). Pressing a button first gives the focus back to the grid,
     // which makes the editor hand its text to the row.
     for (int b = 0; b < DBNavigator::NumBotones; ++b)
-        connect(SMDBNavigator1->boton(DBNavigator::Boton(b)), &QToolButton::pressed, this, [this] {
-            QWidget *foco = QApplication::focusWidget();
-            if (foco && foco != DBGDatos && DBGDatos->isAncestorOf(foco))
-                DBGDatos->setFocus();
-        });
+        connect(SMDBNavigator1->boton(DBNavigator::Boton(b)), &QToolButton::pressed, this,
+                [this] { EntregarEditorCelda(); });
 
     connect(BCambiarMaxRecords, &QPushButton::clicked, this, comando([this] { BCambiarMaxRecordsClick(); }));
 }
 
 void TFPrincipal::AbrirDatosTabla(const QString &tabla) {
     CursorEspera espera;
+    // A changed row is posted first; when that fails the error reaches the caller and
+    // the table and the row stay as they were.
+    LTable1.checkBrowseMode();
     LTable1.close();
     LTable1.setTableName(tabla);
     LTable1.open();
@@ -99,12 +101,35 @@ void TFPrincipal::BCambiarMaxRecordsClick() {
     const int limite = EditMaxRecords->text().toInt(&ok, 10);
     if (!ok)
         return;
+    CursorEspera espera;
+    // Rereading drops the rows held: a changed row is posted first, and when that fails
+    // the limit stays as it was.
+    LTable1.checkBrowseMode();
     LTable1.setMaxRecords(limite);
     if (LTable1.active()) {
-        CursorEspera espera;
         LTable1.close();
         LTable1.open();
     }
+}
+
+void TFPrincipal::EntregarEditorCelda() {
+    QWidget *foco = QApplication::focusWidget();
+    if (foco && foco != DBGDatos && DBGDatos->isAncestorOf(foco))
+        DBGDatos->setFocus();
+}
+
+bool TFPrincipal::PublicarFilaPendiente() {
+    // A menu command leaves the focus where it was: text still in a cell editor must
+    // reach the row before it is posted.
+    EntregarEditorCelda();
+    try {
+        CursorEspera espera;
+        LTable1.checkBrowseMode();
+    } catch (const AppError &e) {
+        reportarError(e.texto());
+        return false;
+    }
+    return true;
 }
 
 // ---- LTable1's events -----------------------------------------------------------------

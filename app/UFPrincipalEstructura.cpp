@@ -6,6 +6,7 @@
 
 #include "common/Estructura.h"
 #include "common/Reconstruccion.h"
+#include "data/AppError.h"
 #include "dialogs/UFAdvertenciaEdicion.h"
 #include "dialogs/UFMemoSQL.h"
 #include "dialogs/UFNuevaTabla.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include <memory>
@@ -47,8 +49,20 @@ void TFPrincipal::LBTablasClick() {
     const QList<QListWidgetItem *> sel = LBTablas->selectedItems();
     if (sel.isEmpty())
         return;
-    TablaActual = sel.first()->text();
-    AbrirDatosTabla(TablaActual);
+    const QString tabla = sel.first()->text();
+    try {
+        AbrirDatosTabla(tabla);
+    } catch (const AppError &) {
+        // The changed row of the current table could not be posted (or the table did not
+        // open): the list goes back to the table whose rows are still shown.
+        if (LTable1.active()) {
+            const QList<QListWidgetItem *> actual = LBTablas->findItems(TablaActual, Qt::MatchExactly);
+            QSignalBlocker quieto(LBTablas);
+            LBTablas->setCurrentItem(actual.isEmpty() ? nullptr : actual.first());
+        }
+        throw;
+    }
+    TablaActual = tabla;
     CargarIndices(TablaActual);
     CargarCampos(TablaActual); // the Unique flags need this table's indexes loaded first
     CargarTriggers(TablaActual);

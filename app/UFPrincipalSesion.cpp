@@ -14,8 +14,11 @@
 
 #include <QListWidget>
 
-// Closes the open database and opens `path`; a failure is shown after `prefijo`.
-void TFPrincipal::conectar(const QString &path, bool debeExistir, const QString &prefijo) {
+// Closes the open database and opens `path`; a failure is shown after `prefijo`. False
+// when the user kept the open database (a changed row or a transaction not settled).
+bool TFPrincipal::conectar(const QString &path, bool debeExistir, const QString &prefijo) {
+    if (!PrepararCierre())
+        return false;
     LConn.disconnect();
     LConn.mustExist = debeExistir;
     LConn.setDatabase(path);
@@ -26,10 +29,38 @@ void TFPrincipal::conectar(const QString &path, bool debeExistir, const QString 
         prompts().mensaje(prefijo + e.texto());
     }
     LConn.mustExist = true;
+    return true;
 }
 
-void TFPrincipal::AbrirArchivoBase(const QString &path) {
-    conectar(path, true, QStringLiteral("Cannot open file. \r"));
+bool TFPrincipal::PrepararCierre() {
+    if (!LConn.connected())
+        return true;
+    if (!PublicarFilaPendiente())
+        return false;
+    if (!LConn.inTransaction())
+        return true;
+    // Closing the connection would roll back, unseen, what the user did since BEGIN.
+    const Prompts::Eleccion e = prompts().elegir(
+        QStringLiteral("A transaction is open and its changes are not saved yet.\r"
+                       "Commit them or roll them back before the database is closed?"),
+        QStringLiteral("Commit"), QStringLiteral("Roll Back"));
+    if (e == Prompts::Eleccion::Cancelar)
+        return false;
+    const bool confirmar = e == Prompts::Eleccion::Primera;
+    try {
+        CursorEspera espera;
+        EjecutarSentencia(confirmar ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    } catch (const AppError &error) {
+        prompts().mensaje((confirmar ? QStringLiteral("Cannot commit the transaction.\r")
+                                     : QStringLiteral("Cannot roll back the transaction.\r")) +
+                          error.texto());
+        return false;
+    }
+    return true;
+}
+
+bool TFPrincipal::AbrirArchivoBase(const QString &path) {
+    return conectar(path, true, QStringLiteral("Cannot open file. \r"));
 }
 
 void TFPrincipal::AbrirDialogoBase() {
@@ -51,6 +82,8 @@ void TFPrincipal::CrearBase() {
 }
 
 void TFPrincipal::CerrarBase() {
+    if (!PrepararCierre())
+        return;
     LConn.disconnect();
     ActualizarUltimaBase();
 }
@@ -74,7 +107,9 @@ void TFPrincipal::LConnAfterConnect() {
     PanelGlobal->show();
     PanelGlobalMenu->hide();
     ponerEstado(0, QStringLiteral("DLL Version: ") + LConn.versionText());
-    ponerEstado(1, QStringLiteral("Conected to ") + LConn.databasePath());
+    // A file SQLite could only open for reading says so before the first write fails.
+    ponerEstado(1, QStringLiteral("Conected to ") + LConn.databasePath() +
+                       (LConn.readOnlyFile() ? QStringLiteral(" (read only)") : QString()));
 }
 
 void TFPrincipal::LConnBeforeDisconnect() {

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 namespace {
 QtPrompts g_defaultPrompts;
@@ -66,6 +67,20 @@ bool QtPrompts::okCancelar(const QString &text) {
                     QMessageBox::Ok | QMessageBox::Cancel, padre(parent_));
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Ok;
+}
+
+Prompts::Eleccion QtPrompts::elegir(const QString &text, const QString &primera, const QString &segunda) {
+    QMessageBox box(QMessageBox::Question, titulo(), textoVisible(text), QMessageBox::NoButton, padre(parent_));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *b1 = box.addButton(primera, QMessageBox::AcceptRole);
+    QPushButton *b2 = box.addButton(segunda, QMessageBox::DestructiveRole);
+    QPushButton *cancelar = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancelar);
+    box.setEscapeButton(cancelar);
+    box.exec();
+    if (box.clickedButton() == b1) return Eleccion::Primera;
+    if (box.clickedButton() == b2) return Eleccion::Segunda;
+    return Eleccion::Cancelar;
 }
 
 QString QtPrompts::entrada(const QString &caption, const QString &prompt, const QString &def) {

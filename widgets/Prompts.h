@@ -41,6 +41,10 @@ public:
     virtual bool confirmar(const QString &text) = 0;
     // A question with OK and Cancel; true only for OK.
     virtual bool okCancelar(const QString &text) = 0;
+    // A question with two ways to go on and Cancel (question icon), e.g. "Commit",
+    // "Roll Back", "Cancel". Closing the box counts as Cancel.
+    enum class Eleccion { Primera, Segunda, Cancelar };
+    virtual Eleccion elegir(const QString &text, const QString &primera, const QString &segunda) = 0;
     // An input box; cancelling gives the empty text.
     virtual QString entrada(const QString &caption, const QString &prompt, const QString &def) = 0;
     // File dialogs; the empty text when cancelled.
@@ -70,6 +74,7 @@ public:
     void informacion(const QString &text) override;
     bool confirmar(const QString &text) override;
     bool okCancelar(const QString &text) override;
+    Eleccion elegir(const QString &text, const QString &primera, const QString &segunda) override;
     QString entrada(const QString &caption, const QString &prompt, const QString &def) override;
     QString abrirArchivo(const FileDialogOptions &opts) override;
     QString guardarArchivo(const FileDialogOptions &opts) override;

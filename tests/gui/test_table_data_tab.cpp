@@ -1,5 +1,6 @@
 // The " Table Data " tab inside the main window: the row limit and "Apply", what opening
-// another table or closing the database does to a change being made, the status bar
+// another table or closing the database does to a change being made (it is posted
+// first), refused posts, the status bar
 // texts, the long-text editors and the column chooser on this grid, the read-only
 // notices, and the row limit kept across a restart.
 #include "gui/VentanaFixture.h"
@@ -7,6 +8,7 @@
 #include "data/AppError.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/DataGrid.h"
+#include "widgets/SqlEditor.h"
 #include "widgets/TableDataDelegate.h"
 
 #include <QAction>
@@ -62,6 +64,13 @@ protected:
     }
     QStringList db(const char *sql) { return filas(path, QString::fromUtf8(sql)); }
     QModelIndex celda(int r, int c) { return w->ModeloDatos.index(r, c); }
+    // A mouse click on a table of the list, as the user makes it.
+    void clicTabla(const QString &tabla) {
+        QListWidgetItem *item = w->LBTablas->findItems(tabla, Qt::MatchExactly).value(0);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(w->LBTablas->viewport(), Qt::LeftButton, {}, w->LBTablas->visualItemRect(item).center());
+        vaciar();
+    }
 
     QString path;
 };
@@ -95,8 +104,8 @@ TEST_F(PestanaDatos, TheRowLimitDecidesHowManyRowsAreRead) {
     EXPECT_TRUE(p.textos().isEmpty());
 }
 
-TEST_F(PestanaDatos, ApplyIgnoresAnEmptyOrOversizedLimitAndOtherwiseRereadsLosingTheEdit) {
-    TFPrincipal &v = abrirBase({"CREATE TABLE t(n INTEGER, s VARCHAR(5))", kDiezFilas});
+TEST_F(PestanaDatos, ApplyIgnoresAnEmptyOrOversizedLimitAndOtherwisePostsTheEditThenRereads) {
+    TFPrincipal &v = abrirBase({"CREATE TABLE t(n INTEGER, s VARCHAR(5) CHECK (s <> 'bad'))", kDiezFilas});
     aplicar(QStringLiteral("5"));
     v.AbrirDatosTabla(QStringLiteral("t"));
     v.DBGDatos->setColumnWidth(1, 60);
@@ -117,35 +126,92 @@ TEST_F(PestanaDatos, ApplyIgnoresAnEmptyOrOversizedLimitAndOtherwiseRereadsLosin
     aplicar(QStringLiteral("20"));
     EXPECT_EQ(v.LTable1.maxRecords(), 20);
     EXPECT_EQ(v.LTable1.state(), TableData::State::Browsing);
-    EXPECT_EQ(columna(1), (QStringList{"j", "i", "h", "g", "f", "e", "d", "c", "b", "a"}));
-    EXPECT_EQ(db("SELECT s FROM t WHERE n = 8"), QStringList{"h"});
+    EXPECT_EQ(columna(1), (QStringList{"j", "i", "zz", "g", "f", "e", "d", "c", "b", "a"}));
+    EXPECT_EQ(db("SELECT s FROM t WHERE n = 8"), QStringList{"zz"}); // posted before the reread
     EXPECT_EQ(v.LTable1.currentRow(), 0);
     EXPECT_EQ(v.textoEstadoDatos(0), QStringLiteral(" Records: 1/10"));
-    // The dropped edit no longer shows as one.
     EXPECT_EQ(v.textoEstadoDatos(1), QString());
     // The columns were rebuilt: the hidden one is back and every one is 150 px again.
     EXPECT_FALSE(v.DBGDatos->isColumnHidden(0));
     EXPECT_EQ(v.DBGDatos->columnWidth(1), 150);
     EXPECT_TRUE(p.textos().isEmpty());
+
+    // A post that fails keeps the row and the limit.
+    ASSERT_TRUE(v.ModeloDatos.setData(celda(0, 1), QStringLiteral("bad")));
+    aplicar(QStringLiteral("3"));
+    EXPECT_EQ(p.mensajes(), QStringList{"CHECK constraint failed: s <> 'bad'"});
+    EXPECT_EQ(v.LTable1.maxRecords(), 20);
+    EXPECT_EQ(v.LTable1.state(), TableData::State::Editing);
+    EXPECT_EQ(celda(0, 1).data().toString(), QStringLiteral("bad"));
 }
 
-TEST_F(PestanaDatos, OpeningAnotherTableDiscardsTheChangeBeingMade) {
+TEST_F(PestanaDatos, ClickingAnotherTablePostsTheChangedRowFirst) {
     TFPrincipal &v = abrirBase({"CREATE TABLE t(n INTEGER, s VARCHAR(5))", kDiezFilas, "CREATE TABLE u(x, y, z)",
                                 "INSERT INTO u VALUES (1, 2, 3)"});
-    v.AbrirDatosTabla(QStringLiteral("t"));
+    auto clic = [&](const char *tabla) { clicTabla(QString::fromLatin1(tabla)); };
+    clic("t");
     ASSERT_TRUE(v.ModeloDatos.setData(celda(0, 1), QStringLiteral("new")));
-    v.AbrirDatosTabla(QStringLiteral("u"));
+    clic("u");
     EXPECT_EQ(v.LTable1.tableName(), QStringLiteral("u"));
-    EXPECT_EQ(v.ModeloDatos.columnCount(), 3);
+    EXPECT_EQ(v.TablaActual, QStringLiteral("u"));
     EXPECT_EQ(columna(2), QStringList{"3"});
-    EXPECT_EQ(db("SELECT s FROM t WHERE n = 10"), QStringList{"j"});
+    EXPECT_EQ(db("SELECT s FROM t WHERE n = 10"), QStringList{"new"});
 
-    // An inserted row nobody posted goes the same way.
+    // An inserted row nobody touched still goes without a word.
     QTest::keyClick(v.DBGDatos, Qt::Key_Insert);
     ASSERT_EQ(v.LTable1.state(), TableData::State::Inserting);
-    v.AbrirDatosTabla(QStringLiteral("t"));
+    clic("t");
     EXPECT_EQ(db("SELECT count(*) FROM u"), QStringList{"1"});
     EXPECT_EQ(v.textoEstadoDatos(1), QString());
+    EXPECT_TRUE(p.textos().isEmpty());
+}
+
+TEST_F(PestanaDatos, AFailingPostOnATableSwitchKeepsTheRowAndTheTable) {
+    TFPrincipal &v = abrirBase({"CREATE TABLE t(n INTEGER UNIQUE, s VARCHAR(5))", kDiezFilas, "CREATE TABLE u(x)"});
+    auto clic = [&](const char *tabla) { clicTabla(QString::fromLatin1(tabla)); };
+    clic("t");
+    ASSERT_TRUE(v.ModeloDatos.setData(celda(0, 0), QStringLiteral("9"))); // n = 9 is taken
+    clic("u");
+    EXPECT_EQ(p.mensajes(), QStringList{"UNIQUE constraint failed: t.n"});
+    EXPECT_EQ(v.LTable1.tableName(), QStringLiteral("t"));
+    EXPECT_EQ(v.TablaActual, QStringLiteral("t"));
+    EXPECT_EQ(v.LBTablas->currentItem()->text(), QStringLiteral("t"));
+    EXPECT_EQ(v.LTable1.state(), TableData::State::Editing);
+    EXPECT_EQ(celda(0, 0).data().toString(), QStringLiteral("9"));
+    EXPECT_EQ(db("SELECT n FROM t WHERE s = 'j'"), QStringList{"10"});
+
+    // Mended, the switch goes ahead.
+    ASSERT_TRUE(v.ModeloDatos.setData(celda(0, 0), QStringLiteral("11")));
+    clic("u");
+    EXPECT_EQ(v.LTable1.tableName(), QStringLiteral("u"));
+    EXPECT_EQ(db("SELECT n FROM t WHERE s = 'j'"), QStringList{"11"});
+}
+
+TEST_F(PestanaDatos, TheNavigatorReportsARefusedPost) {
+    TFPrincipal &v = abrirBase({"CREATE TABLE t(n INTEGER UNIQUE, s VARCHAR(5))", kDiezFilas});
+    v.AbrirDatosTabla(QStringLiteral("t"));
+    ASSERT_TRUE(v.ModeloDatos.setData(celda(0, 0), QStringLiteral("9")));
+    v.SMDBNavigator1->pulsar(DBNavigator::Post);
+    EXPECT_EQ(p.mensajes(), QStringList{"UNIQUE constraint failed: t.n"});
+    EXPECT_EQ(v.LTable1.state(), TableData::State::Editing);
+    EXPECT_EQ(celda(0, 0).data().toString(), QStringLiteral("9"));
+    v.SMDBNavigator1->pulsar(DBNavigator::Refresh); // posts first: the same refusal
+    EXPECT_EQ(p.mensajes().size(), 2);
+    EXPECT_EQ(v.LTable1.state(), TableData::State::Editing);
+}
+
+TEST_F(PestanaDatos, AGridEditKeepsWhatTheSqlPanelChangedAndGeneratedColumnsAreReadOnly) {
+    TFPrincipal &v = abrirBase({"CREATE TABLE item(name TEXT, price REAL, total REAL GENERATED ALWAYS AS (price * 2))",
+                                "INSERT INTO item(name, price) VALUES ('pen', 2.5)"});
+    v.AbrirDatosTabla(QStringLiteral("item"));
+    v.MemoSQL->setText(QStringLiteral("UPDATE item SET price = price * 2"));
+    v.BEjecutarSQL->click();
+    ASSERT_TRUE(v.ModeloDatos.setData(celda(0, 0), QStringLiteral("ink pen")));
+    v.SMDBNavigator1->pulsar(DBNavigator::Post);
+    EXPECT_EQ(db("SELECT name, price, total FROM item"), QStringList{"ink pen|5.0|10.0"});
+    EXPECT_EQ(columna(2), QStringList{"10"}); // the row as the table holds it now
+    EXPECT_FALSE(v.ModeloDatos.flags(celda(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(v.ModeloDatos.flags(celda(0, 1)) & Qt::ItemIsEditable);
     EXPECT_TRUE(p.textos().isEmpty());
 }
 

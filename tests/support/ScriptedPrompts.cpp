@@ -23,7 +23,7 @@ QStringList ScriptedPrompts::textos() const {
 }
 
 bool ScriptedPrompts::agotado() const {
-    return confirmaciones_.isEmpty() && okCancel_.isEmpty() && entradas_.isEmpty() &&
+    return confirmaciones_.isEmpty() && okCancel_.isEmpty() && elecciones_.isEmpty() && entradas_.isEmpty() &&
            archivosAbrir_.isEmpty() && archivosGuardar_.isEmpty() && dialogos_.isEmpty() && impresiones_.isEmpty();
 }
 
@@ -49,6 +49,15 @@ bool ScriptedPrompts::okCancelar(const QString &text) {
         return false;
     }
     return okCancel_.dequeue();
+}
+
+Prompts::Eleccion ScriptedPrompts::elegir(const QString &text, const QString &primera, const QString &segunda) {
+    registro_.append({QStringLiteral("elegir"), text + QLatin1Char('|') + primera + QLatin1Char('|') + segunda, {}});
+    if (elecciones_.isEmpty()) {
+        ADD_FAILURE() << "unexpected three-way question: " << text.toStdString();
+        return Eleccion::Cancelar;
+    }
+    return elecciones_.dequeue();
 }
 
 QString ScriptedPrompts::entrada(const QString &caption, const QString &prompt, const QString &def) {

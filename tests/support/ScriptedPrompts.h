@@ -17,7 +17,7 @@
 class ScriptedPrompts : public Prompts {
 public:
     struct Entry {
-        QString kind; // "mensaje", "informacion", "confirmar", "okCancelar", "entrada", "abrir", "guardar", "dialogo", "imprimir"
+        QString kind; // "mensaje", "informacion", "confirmar", "okCancelar", "elegir", "entrada", "abrir", "guardar", "dialogo", "imprimir"
         QString text; // the message, the prompt, the dialog's window title
         FileDialogOptions file;
     };
@@ -28,6 +28,7 @@ public:
     // Answers, consumed in order per kind.
     void siConfirmar(bool yes) { confirmaciones_.enqueue(yes); }
     void siOkCancelar(bool ok) { okCancel_.enqueue(ok); }
+    void siElegir(Eleccion e) { elecciones_.enqueue(e); }
     void siEntrada(const QString &text) { entradas_.enqueue(text); }
     void siAbrir(const QString &path) { archivosAbrir_.enqueue(path); }
     void siGuardar(const QString &path) { archivosGuardar_.enqueue(path); }
@@ -57,6 +58,7 @@ public:
     void informacion(const QString &text) override;
     bool confirmar(const QString &text) override;
     bool okCancelar(const QString &text) override;
+    Eleccion elegir(const QString &text, const QString &primera, const QString &segunda) override;
     QString entrada(const QString &caption, const QString &prompt, const QString &def) override;
     QString abrirArchivo(const FileDialogOptions &opts) override;
     QString guardarArchivo(const FileDialogOptions &opts) override;
@@ -67,6 +69,7 @@ private:
     QVector<Entry> registro_;
     QQueue<bool> confirmaciones_;
     QQueue<bool> okCancel_;
+    QQueue<Eleccion> elecciones_;
     QQueue<QString> entradas_;
     QQueue<QString> archivosAbrir_;
     QQueue<QString> archivosGuardar_;
