@@ -57,6 +57,10 @@ ArchivoSeguro::ArchivoSeguro(const QString &path) : ruta_(path) {
     if (existe) {
         if (S_ISDIR(anterior.st_mode))
             fallar(EISDIR);
+        // A device or a pipe is no file to replace: renaming over /dev/null, say, would
+        // put an ordinary file in its place.
+        if (!S_ISREG(anterior.st_mode))
+            fallar(QStringLiteral("not a regular file"));
         // Renaming over a file works even when the file itself is write-protected; the
         // protection is the user's word that it must not change.
         if (::access(destino_.constData(), W_OK) != 0)
@@ -65,7 +69,8 @@ ArchivoSeguro::ArchivoSeguro(const QString &path) : ruta_(path) {
 
     // The temporary file sits beside the target: the rename then never crosses file
     // systems, and it is hidden from ordinary folder listings while it exists.
-    const QByteArray base = carpetaDe(destino_) + "/." + nombreDe(destino_) + ".tmp-";
+    // Part of the name only, so a target name near the length limit still leaves room.
+    const QByteArray base = carpetaDe(destino_) + "/." + nombreDe(destino_).left(64) + ".tmp-";
     for (int intento = 0; fd_ < 0; ++intento) {
         const QByteArray nombre = base + QByteArray::number(QRandomGenerator::global()->generate(), 16);
         const int fd = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -99,11 +104,11 @@ void ArchivoSeguro::descartar() {
     }
 }
 
-void ArchivoSeguro::fallar(int errnum) {
-    if (errnum == 0)
-        errnum = EIO;
+void ArchivoSeguro::fallar(int errnum) { fallar(textoError(errnum == 0 ? EIO : errnum)); }
+
+void ArchivoSeguro::fallar(const QString &motivo) {
     descartar();
-    throw AppError(MensajeEscritura(ruta_, textoError(errnum)));
+    throw AppError(MensajeEscritura(ruta_, motivo));
 }
 
 void ArchivoSeguro::escribir(const char *data, qint64 size) {

@@ -11,7 +11,8 @@
 //
 // An existing target keeps its permission bits; a target that is a symbolic link is
 // written where the link points, so the link stays a link; a target the user may not
-// write is refused like any other error.
+// write, or one that is not a regular file (a device, a pipe), is refused like any other
+// error.
 //
 // Usage, for content written in pieces:
 //     ArchivoSeguro f(path);      // throws when the temporary file cannot be made
@@ -46,6 +47,7 @@ public:
 
 private:
     [[noreturn]] void fallar(int errnum);
+    [[noreturn]] void fallar(const QString &motivo);
 
     QString ruta_;       // as given: what messages name
     QByteArray destino_; // where the content finally goes (a link's target)

@@ -84,14 +84,20 @@ TEST(ArchivoSeguroTest, ErrorsNameTheFileGiveTheReasonAndChangeNothing) {
         {tmp.file(QStringLiteral("no/such/folder/a.sql")), "No such file or directory"},
         {tmp.file(QStringLiteral("dir")), "Is a directory"},
         {QString(), "No such file or directory"},
+        {QStringLiteral("/dev/null"), "not a regular file"},
+        {tmp.file(QString(250, QLatin1Char('n'))), ""}, // a long name still leaves room
     };
     for (const Case &c : cases) {
         const QString msg = errorDe([&] { EscribirArchivoSeguro(c.path, "x"); });
-        EXPECT_EQ(msg, QStringLiteral("Cannot write \"") + c.path + QStringLiteral("\": ") +
-                           QString::fromLatin1(c.motivo));
+        EXPECT_EQ(msg, *c.motivo ? QStringLiteral("Cannot write \"") + c.path + QStringLiteral("\": ") +
+                                       QString::fromLatin1(c.motivo)
+                                 : QStringLiteral("<no error>"));
     }
     EXPECT_TRUE(QFileInfo(tmp.file(QStringLiteral("dir"))).isDir());
-    EXPECT_EQ(sobrantes(tmp.path(), {}), QStringList());
+    struct stat nulo {};
+    ASSERT_EQ(::stat("/dev/null", &nulo), 0);
+    EXPECT_TRUE(S_ISCHR(nulo.st_mode)); // still the device
+    EXPECT_EQ(sobrantes(tmp.path(), {QString(250, QLatin1Char('n'))}), QStringList());
 }
 
 TEST(ArchivoSeguroTest, AWriteProtectedFileIsNotReplaced) {

@@ -77,8 +77,11 @@ TEST_F(CierreTest, TheWindowGoesAwayMidEditWithoutTouchingWhatIsGone) {
             }
             vaciar();
             EXPECT_FALSE(w);
-            // Text never posted stays out of the table.
-            EXPECT_EQ(filas(path, QStringLiteral("SELECT a, b FROM m")), QStringList{"x|y"});
+            // Closed by the user, the typed text is posted first; destroyed without a
+            // close, nothing is written.
+            const char *esperado = !conCierre ? "x|y" : columna == 0 ? "typed|y" : "x|typed";
+            EXPECT_EQ(filas(path, QStringLiteral("SELECT a, b FROM m")), QStringList{esperado});
+            crearBase(path, {"UPDATE m SET a = 'x', b = 'y'"});
         }
     }
     EXPECT_TRUE(p.mensajes().isEmpty());
