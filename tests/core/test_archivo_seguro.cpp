@@ -27,6 +27,22 @@ QStringList sobrantes(const QString &dir, const QStringList &esperados) {
     return out;
 }
 
+// The rows of "SELECT * FROM t" in a database made of `sql` on an ordinary disk: what
+// the exports write.
+struct Resultado {
+    explicit Resultado(std::initializer_list<const char *> sql) {
+        const QString db = tmp.file(QStringLiteral("t.db"));
+        crearBase(db, sql);
+        conn.setDatabase(db);
+        conn.connect();
+        q.setSQL(QStringLiteral("SELECT * FROM t"));
+        q.open();
+    }
+    TempDir tmp;
+    SqliteConnection conn;
+    SqliteQuery q{conn};
+};
+
 } // namespace
 
 TEST(ArchivoSeguroTest, ReplacesTheFileWholeAndLeavesNothingBeside) {
@@ -119,16 +135,8 @@ TEST(DiscoLlenoTest, EveryFileKeepsItsOldContentAndTheErrorIsReported) {
     if (!disco.montado())
         GTEST_SKIP() << disco.motivo().toStdString();
 
-    // The query the exports write lives on an ordinary disk.
-    TempDir tmp;
-    const QString db = tmp.file(QStringLiteral("t.db"));
-    crearBase(db, {"CREATE TABLE t(id INTEGER, name TEXT)", "INSERT INTO t VALUES(1,'a')", "INSERT INTO t VALUES(2,'b')"});
-    SqliteConnection conn;
-    conn.setDatabase(db);
-    conn.connect();
-    SqliteQuery q(conn);
-    q.setSQL(QStringLiteral("SELECT * FROM t"));
-    q.open();
+    Resultado r({"CREATE TABLE t(id INTEGER, name TEXT)", "INSERT INTO t VALUES(1,'a')", "INSERT INTO t VALUES(2,'b')"});
+    SqliteQuery &q = r.q;
 
     Configuracion cfg;
     struct Case {
@@ -170,21 +178,13 @@ TEST(DiscoLlenoTest, ALargerExportThanTheRoomLeftFailsPartwayAndKeepsTheOldFile)
     DiscoPequeno disco(64);
     if (!disco.montado())
         GTEST_SKIP() << disco.motivo().toStdString();
-    TempDir tmp;
-    const QString db = tmp.file(QStringLiteral("t.db"));
-    crearBase(db, {"CREATE TABLE t(v TEXT)",
-                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 2000) "
-                   "INSERT INTO t SELECT printf('%050d', i) FROM n"});
-    SqliteConnection conn;
-    conn.setDatabase(db);
-    conn.connect();
-    SqliteQuery q(conn);
-    q.setSQL(QStringLiteral("SELECT * FROM t"));
-    q.open();
+    Resultado r({"CREATE TABLE t(v TEXT)",
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 2000) "
+                 "INSERT INTO t SELECT printf('%050d', i) FROM n"});
     const QString path = disco.file(QStringLiteral("rows.txt"));
     escribirArchivo(path, "old rows\r\n");
     ResultWriter w;
-    EXPECT_EQ(errorDe([&] { w.Guardar(q, path); }),
+    EXPECT_EQ(errorDe([&] { w.Guardar(r.q, path); }),
               QStringLiteral("Cannot write \"") + path + QStringLiteral("\": No space left on device"));
     EXPECT_EQ(leerArchivo(path), QByteArray("old rows\r\n"));
     EXPECT_EQ(sobrantes(disco.path(), {"rows.txt"}), QStringList());
