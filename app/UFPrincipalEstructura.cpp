@@ -195,8 +195,11 @@ bool TFPrincipal::BorrarCampo(const QString &campo, const QString &tabla) {
 }
 
 bool TFPrincipal::reconstruir(CambioCampos cambio, const QString &tabla, const ListaCampos &original, int fila) {
-    const QStringList partes = PartesNoExpresables(ObtenerSQLCreacion(tabla));
-    if (!partes.isEmpty() && !prompts().confirmar(PreguntaPartesPerdidas(tabla, partes))) {
+    // A changed grid row goes in before the rebuild: the rebuilt table may number its
+    // rows anew, and the row's key would then name another row.
+    const bool publicada = PublicarFilaPendiente();
+    const QStringList partes = publicada ? PartesNoExpresables(ObtenerSQLCreacion(tabla)) : QStringList();
+    if (!publicada || (!partes.isEmpty() && !prompts().confirmar(PreguntaPartesPerdidas(tabla, partes)))) {
         JvLVFields->setCampos(original);
         JvLVFields->seleccionarFila(fila);
         return false;

@@ -82,7 +82,9 @@ void TFPrincipal::DuplicateTable1Click() {
 }
 
 void TFPrincipal::VaciarTabla(const QString &tabla) {
-    if (!prompts().confirmar(PreguntaVaciarTabla(tabla)))
+    // A changed grid row goes in first: afterwards it would land in the emptied table, or
+    // (dropped, renamed) have no table to go to and hold up the next table click.
+    if (!PublicarFilaPendiente() || !prompts().confirmar(PreguntaVaciarTabla(tabla)))
         return;
     CursorEspera espera;
     EjecutarSentencia(SentenciaVaciarTabla(tabla));
@@ -92,12 +94,12 @@ void TFPrincipal::VaciarTabla(const QString &tabla) {
 }
 
 void TFPrincipal::BorrarTabla(const QString &tabla) {
-    if (prompts().confirmar(PreguntaBorrarTabla(tabla)))
+    if (PublicarFilaPendiente() && prompts().confirmar(PreguntaBorrarTabla(tabla)))
         EjecutarSentencia(SentenciaBorrarTabla(tabla));
 }
 
 void TFPrincipal::RenombrarTabla(const QString &tabla, const QString &nuevo) {
-    if (prompts().confirmar(PreguntaRenombrarTabla(tabla)))
+    if (PublicarFilaPendiente() && prompts().confirmar(PreguntaRenombrarTabla(tabla)))
         EjecutarSentencia(SentenciaRenombrarTabla(tabla, nuevo));
 }
 

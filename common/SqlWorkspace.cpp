@@ -3,7 +3,7 @@
 #include "common/SqlWorkspace.h"
 
 #include "common/ArchivoSeguro.h"
-#include "data/SqlLexico.h"
+#include "data/TramosSQL.h"
 #include "data/AppError.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "data/SqliteQuery.h"
 
 #include "data/AppError.h"
-#include "data/SqlLexico.h"
+#include "data/TramosSQL.h"
 
 #include <sqlite3.h>
 

@@ -3,7 +3,7 @@
 #include "common/UComun.h"
 #include "data/AppError.h"
 #include "data/SqliteConnection.h"
-#include "data/SqlLexico.h"
+#include "data/TramosSQL.h"
 #include "data/SqliteQuery.h"
 #include "data/TableData.h"
 #include "support/TestUtil.h"

@@ -1,5 +1,5 @@
-// Quoted runs, comments and statement ends in SQL text (see SqlLexico.h).
-#include "data/SqlLexico.h"
+// Quoted runs, comments and statement ends in SQL text (see TramosSQL.h).
+#include "data/TramosSQL.h"
 
 #include <sqlite3.h>
 
