@@ -178,6 +178,7 @@ TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : QMainWindow
     conectarTablas();
     conectarImpresion();
     conectarAyuda();
+    conectarBase();
 
     FormCreate(args);
 }

@@ -17,6 +17,7 @@
 //   UFPrincipalObjetos.cpp   indexes, triggers and views: their dialogs, drop and show
 //   UFPrincipalImpresion.cpp the report printer's set-up and the four print commands
 //   UFPrincipalAyuda.cpp     the Help menu: file-type association, new-version check, About
+//   UFPrincipalBase.cpp      the "Database" tab: pragma values and their changes
 #pragma once
 
 #include "common/Configuracion.h"
@@ -135,8 +136,17 @@ public:
     ResultWriter LOutputGrillaSQL;
     QStringList historial() const;
 
-    // ---- Database information --------------------------------------------------
+    // ---- Database tab (UFPrincipalBase.cpp) ---------------------------------------
     void RefrescarInfoBase();
+    // Flips an on/off pragma and returns the value written.
+    QString CambiarPragmaBooleano(const QString &nombre);
+    void BCambiarCountChangesClick();
+    void BCambiarFullColumnNamesClick();
+    void BCambiarShortColumnNamesClick();
+    void BCambiarAutoVacuumClick();
+    void BCambiarSynchronousClick();
+    void BCambiarPageSizeClick();
+    void MostrarCambiarPragma(const QString &nombre, const QString &actual, const QStringList &valores, bool textual);
 
     // ---- Structure view --------------------------------------------------------
     QString TablaActual;
@@ -382,6 +392,7 @@ private:
     bool tablaResaltada();
     void recargarTabla(const QString &tabla);
     bool borrarObjeto(const QString &pregunta, const QString &sql, const QString &fallo);
+    void conectarBase();
     bool conectar(const QString &path, bool debeExistir, const QString &prefijo);
     void conectarPestanaDatos();
     void conectarImpresion();

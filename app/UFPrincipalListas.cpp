@@ -1,5 +1,5 @@
 // The tables and views lists of the left panel, their pop-up menus, the labels blanked
-// on every connect, and the "Database" tab's information read.
+// on every connect and the pragma buttons hidden once a table exists.
 #include "app/UFPrincipal.h"
 
 #include "data/AppError.h"
@@ -93,30 +93,4 @@ void TFPrincipal::PopupMenuViewsPopup() {
     const bool sel = !LBViews->selectedItems().isEmpty();
     for (const char *name : {"DeleteView1", "ShowViewSQL1"})
         habilitar(PopupMenuViews, name, sel);
-}
-
-void TFPrincipal::RefrescarInfoBase() {
-    LabelTotalTables->setText(QString::number(LConn.tableNames().size()));
-    LabelUserVersion->setText(QString::number(LConn.integerPragma(QStringLiteral("user_version"))));
-    LabelSchemaVersion->setText(QString::number(LConn.integerPragma(QStringLiteral("schema_version"))));
-    const std::pair<const char *, QLabel *> pragmas[] = {
-        {"page_size", LabelPageSize},
-        {"cache_size", LabelCacheSize},
-        {"default_cache_size", LabelDefaultCacheSize},
-        {"full_column_names", LabelFullColumnNames},
-        {"short_column_names", LabelShortColumnNames},
-        {"count_changes", LabelCountChanges},
-        {"synchronous", LabelSynchronous},
-        {"auto_vacuum", LabelAutoVacuum},
-    };
-    for (const auto &[name, label] : pragmas) {
-        LQueryEjecutador1.close();
-        LQueryEjecutador1.setSQL(QStringLiteral("PRAGMA ") + QString::fromLatin1(name));
-        LQueryEjecutador1.open();
-        // An engine built without an old pragma answers it with no row: an empty label.
-        label->setText(LQueryEjecutador1.recordCount() > 0 && LQueryEjecutador1.fieldCount() > 0
-                           ? LQueryEjecutador1.value(0).toString()
-                           : QString());
-        LQueryEjecutador1.close();
-    }
 }

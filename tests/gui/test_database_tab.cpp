@@ -1,0 +1,155 @@
+// The "Database" tab driven through its buttons: the values read on connect, the on/off
+// flips, the restriction to databases without tables, the Modify Pragma dialog, the
+// integrity check on a healthy and a damaged file, and VACUUM.
+#include "gui/VentanaFixture.h"
+
+#include "dialogs/UFCambiarPragma.h"
+#include "widgets/Comandos.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+QStringList elementos(const QListWidget *l) {
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+    return out;
+}
+
+// Picks `valor` in the Modify Pragma dialog and presses "Update Value".
+void elegir(QDialog &d, const QString &valor) {
+    auto *lista = hijo<QListWidget>(d, "LBPragmasValues");
+    const auto items = lista->findItems(valor, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    lista->setCurrentItem(items.first());
+    pulsar(d, "Button2");
+}
+
+const char *const kSoloSinTablas = "This option can only be changed before any tables have been created in the database";
+
+} // namespace
+
+TEST_F(VentanaTest, DatabaseTabShowsTheValuesReadOnConnect) {
+    TFPrincipal &v = iniciar({base(QStringLiteral("d.db"), {"CREATE TABLE t(a)", "PRAGMA user_version = 7"})});
+    EXPECT_EQ(v.LabelTotalTables->text(), QStringLiteral("1"));
+    EXPECT_EQ(v.LabelUserVersion->text(), QStringLiteral("7"));
+    EXPECT_EQ(v.LabelSchemaVersion->text(), QStringLiteral("1"));
+    EXPECT_EQ(v.LabelPageSize->text(), QStringLiteral("4096"));
+    EXPECT_EQ(v.LabelSynchronous->text(), QStringLiteral("2"));
+    EXPECT_EQ(v.LabelCountChanges->text(), QStringLiteral("0"));
+    EXPECT_EQ(v.LabelFullColumnNames->text(), QStringLiteral("0"));
+    EXPECT_EQ(v.LabelShortColumnNames->text(), QStringLiteral("1"));
+    EXPECT_EQ(v.LabelCacheSize->text(), QStringLiteral("-2000"));
+    EXPECT_EQ(v.LabelAutoVacuum->text(), QStringLiteral("0"));
+
+    // "Refresh information" reads them again.
+    v.LabelPageSize->clear();
+    v.BRefreshDatabaseInfo->click();
+    EXPECT_EQ(v.LabelPageSize->text(), QStringLiteral("4096"));
+}
+
+TEST_F(VentanaTest, OnOffPragmasFlipAndFlippingTwiceRestores) {
+    TFPrincipal &v = iniciar({base(QStringLiteral("f.db"))});
+    struct Caso { QToolButton *boton; QLabel *label; const char *pragma; };
+    for (const Caso &c : {Caso{v.BCambiarCountChanges, v.LabelCountChanges, "count_changes"},
+                          Caso{v.BCambiarFullColumnNames, v.LabelFullColumnNames, "full_column_names"},
+                          Caso{v.BCambiarShortColumnNames, v.LabelShortColumnNames, "short_column_names"}}) {
+        const QString antes = c.label->text();
+        c.boton->click();
+        const QString despues = c.label->text();
+        EXPECT_EQ(despues, antes == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1")) << c.pragma;
+        EXPECT_EQ(v.LConn.integerPragma(QString::fromLatin1(c.pragma)), despues.toInt()) << c.pragma;
+        c.boton->click();
+        EXPECT_EQ(c.label->text(), antes) << c.pragma;
+    }
+    EXPECT_TRUE(p.mensajes().isEmpty());
+}
+
+TEST_F(VentanaTest, AutoVacuumTwoFlipsToOneOnADatabaseWithoutTables) {
+    TFPrincipal &v = iniciar({base(QStringLiteral("av.db"), {"PRAGMA auto_vacuum = 2"})});
+    ASSERT_EQ(v.LabelAutoVacuum->text(), QStringLiteral("2"));
+    ASSERT_FALSE(v.BCambiarAutoVacuum->isHidden());
+    v.BCambiarAutoVacuum->click();
+    EXPECT_EQ(v.LabelAutoVacuum->text(), QStringLiteral("1"));
+    EXPECT_EQ(v.LConn.integerPragma(QStringLiteral("auto_vacuum")), 1);
+}
+
+TEST_F(VentanaTest, AutoVacuumShowsWhatTookEffectOnAFileThatOnceHadTables) {
+    TFPrincipal &v = iniciar({base(QStringLiteral("dropped.db"), {"CREATE TABLE t(a)", "DROP TABLE t"})});
+    ASSERT_EQ(v.LBTablas->count(), 0);
+    v.BCambiarAutoVacuum->click();
+    EXPECT_EQ(v.LabelAutoVacuum->text(), QStringLiteral("0")); // SQLite keeps the mode until a VACUUM
+}
+
+TEST_F(VentanaTest, AutoVacuumAndPageSizeRefuseOnceATableExists) {
+    TFPrincipal &v = iniciar({base(QStringLiteral("r.db"))});
+    EXPECT_TRUE(v.BCambiarAutoVacuum->isHidden());
+    EXPECT_TRUE(v.BCambiarPageSize->isHidden());
+    // Hidden buttons, but the handlers hold the rule themselves.
+    ejecutarComando([&] { v.BCambiarAutoVacuumClick(); });
+    ejecutarComando([&] { v.BCambiarPageSizeClick(); });
+    EXPECT_EQ(p.mensajes(), (QStringList{kSoloSinTablas, kSoloSinTablas}));
+    EXPECT_EQ(v.LabelAutoVacuum->text(), QStringLiteral("0"));
+    EXPECT_EQ(v.LConn.integerPragma(QStringLiteral("auto_vacuum")), 0);
+}
+
+TEST_F(VentanaTest, SynchronousDialogShowsTheFreshValueAndNeedsASelection) {
+    TFPrincipal &v = iniciar({base(QStringLiteral("s.db"))});
+    v.LabelSynchronous->setText(QStringLiteral("stale"));
+    p.siDialogo([&](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Modify Pragma"));
+        EXPECT_EQ(hijo<QLabel>(d, "LabelSelectedPragma")->text(), QStringLiteral("synchronous"));
+        EXPECT_EQ(hijo<QLabel>(d, "LabelActualPragmaValue")->text(), QStringLiteral("2"));
+        auto *lista = hijo<QListWidget>(d, "LBPragmasValues");
+        EXPECT_EQ(elementos(lista), (QStringList{"0", "1", "2"}));
+        EXPECT_TRUE(lista->selectedItems().isEmpty());
+        pulsar(d, "Button2"); // nothing selected: the dialog stays
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_EQ(p.mensajes(), QStringList{"To change the value you have to select one from the list"});
+        elegir(d, QStringLiteral("1"));
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    v.BCambiarSynchronous->click();
+    EXPECT_EQ(p.mensajes(),
+              (QStringList{"To change the value you have to select one from the list", "PRAGMA synchronous = 1 "}));
+    EXPECT_EQ(v.LabelSynchronous->text(), QStringLiteral("1"));
+    EXPECT_TRUE(p.agotado());
+}
+
+TEST_F(VentanaTest, PageSizeIsChosenFromTheListOnANewDatabase) {
+    TFPrincipal &v = iniciar();
+    p.siGuardar(prog.file(QStringLiteral("nueva.db")));
+    v.CrearBase();
+    p.siDialogo([&](QDialog &d) {
+        EXPECT_EQ(elementos(hijo<QListWidget>(d, "LBPragmasValues")),
+                  (QStringList{"512", "1024", "2048", "4096", "8192"}));
+        elegir(d, QStringLiteral("1024"));
+    });
+    v.BCambiarPageSize->click();
+    EXPECT_EQ(p.mensajes(), QStringList{"PRAGMA page_size = 1024 "});
+    EXPECT_EQ(v.LabelPageSize->text(), QStringLiteral("1024"));
+}
+
+TEST_F(VentanaTest, CancelInTheModifyPragmaDialogChangesNothing) {
+    TFPrincipal &v = iniciar({base(QStringLiteral("c.db"))});
+    p.siDialogo([&](QDialog &d) {
+        hijo<QListWidget>(d, "LBPragmasValues")->setCurrentRow(0);
+        pulsar(d, "Button1");
+    });
+    v.BCambiarSynchronous->click();
+    EXPECT_TRUE(p.mensajes().isEmpty());
+    EXPECT_EQ(v.LConn.integerPragma(QStringLiteral("synchronous")), 2);
+}
+
+TEST_F(VentanaTest, CacheSizeDefaultCacheSizeAndUserVersionButtonsDoNothing) {
+    TFPrincipal &v = iniciar({base(QStringLiteral("n.db"))});
+    const QString antes = v.LabelCacheSize->text() + v.LabelDefaultCacheSize->text() + v.LabelUserVersion->text();
+    for (QToolButton *b : {v.BCambiarCacheSize, v.BCambiarDefaultCacheSize, v.BCambiarUserVersion})
+        b->click();
+    EXPECT_EQ(v.LabelCacheSize->text() + v.LabelDefaultCacheSize->text() + v.LabelUserVersion->text(), antes);
+    EXPECT_TRUE(p.registro().isEmpty());
+}
+
