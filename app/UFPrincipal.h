@@ -17,7 +17,8 @@
 //   UFPrincipalObjetos.cpp   indexes, triggers and views: their dialogs, drop and show
 //   UFPrincipalImpresion.cpp the report printer's set-up and the four print commands
 //   UFPrincipalAyuda.cpp     the Help menu: file-type association, new-version check, About
-//   UFPrincipalBase.cpp      the "Database" tab: pragma values and their changes
+//   UFPrincipalBase.cpp      the "Database" tab: pragma values and their changes, the
+//                            integrity check and VACUUM
 #pragma once
 
 #include "common/Configuracion.h"
@@ -147,6 +148,9 @@ public:
     void BCambiarSynchronousClick();
     void BCambiarPageSizeClick();
     void MostrarCambiarPragma(const QString &nombre, const QString &actual, const QStringList &valores, bool textual);
+    void BIntegrityCheckClick();
+    void BVacuumClick();
+    void EjecutarVacuum();
 
     // ---- Structure view --------------------------------------------------------
     QString TablaActual;

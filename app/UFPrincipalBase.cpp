@@ -1,12 +1,13 @@
-// The "Database" tab: the table count and pragma values read on every connect and the
+// The "Database" tab: the table count and pragma values read on every connect, the
 // buttons that change them (on/off pragmas flip in one click, synchronous and page_size
-// through the Modify Pragma dialog).
+// through the Modify Pragma dialog), the integrity check and VACUUM.
 //
 // The statements come from common/Pragmas; this file only wires them to the controls
 // and reports their results.
 #include "app/UFPrincipal.h"
 
 #include "common/Pragmas.h"
+#include "data/AppError.h"
 #include "dialogs/UFCambiarPragma.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -32,6 +34,8 @@ void TFPrincipal::conectarBase() {
     for (const auto &[boton, click] : botones)
         connect(boton, &QToolButton::clicked, this, comando([this, click = click] { (this->*click)(); }));
     // BCambiarCacheSize, BCambiarDefaultCacheSize and BCambiarUserVersion do nothing.
+    connect(BIntegrityCheck, &QPushButton::clicked, this, comando([this] { BIntegrityCheckClick(); }));
+    connect(BVacuum, &QPushButton::clicked, this, comando([this] { BVacuumClick(); }));
 }
 
 // ---- Database information -------------------------------------------------------------
@@ -114,4 +118,30 @@ void TFPrincipal::MostrarCambiarPragma(const QString &nombre, const QString &act
     dialogo.Ejecutar = [this](const QString &sql) { EjecutarSentencia(sql); };
     dialogo.Refrescar = [this] { RefrescarInfoBase(); };
     prompts().ejecutar(dialogo);
+}
+
+// ---- Integrity check and VACUUM -----------------------------------------------------------
+
+void TFPrincipal::BIntegrityCheckClick() {
+    QString linea;
+    {
+        CursorEspera espera;
+        LQueryEjecutador1.close();
+        linea = PrimeraLineaIntegrityCheck(LConn);
+    }
+    if (linea == QLatin1String("ok"))
+        prompts().mensaje(QStringLiteral("Integrity Check OK"));
+    else
+        prompts().mensaje(QStringLiteral("Integrity Check Problem.\rDatabase error detail:\r") + linea);
+}
+
+void TFPrincipal::BVacuumClick() { EjecutarVacuum(); }
+
+void TFPrincipal::EjecutarVacuum() {
+    try {
+        CursorEspera espera;
+        EjecutarSentencia(SentenciaVacuum());
+    } catch (const AppError &e) {
+        prompts().mensaje(QStringLiteral("An error ocurred executing VACUUM command.\r") + e.texto());
+    }
 }

@@ -5,6 +5,8 @@
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
 
+#include <sqlite3.h>
+
 QString SentenciaPragma(const QString &nombre) { return QStringLiteral("PRAGMA ") + nombre; }
 
 QString PrimerValor(SqliteQuery &q, const QString &sql) {
@@ -34,3 +36,20 @@ QString SentenciaCambiarPragma(const QString &nombre, const QString &valor, bool
     return SentenciaPragma(nombre) + QStringLiteral(" = ") + (textual ? comillasSimples(valor) : valor) +
            QLatin1Char(' ');
 }
+
+QString PrimeraLineaIntegrityCheck(SqliteConnection &conn) {
+    if (!conn.connected())
+        conn.connect();
+    // Only the first line is read: on a damaged file the check may fail after reporting
+    // its first problems, and that report is what the user needs to see.
+    sqlite3 *db = conn.handle();
+    sqlite3_stmt *st = prepararPrimera(db, QStringLiteral("PRAGMA integrity_check"));
+    const int rc = sqlite3_step(st);
+    QString linea;
+    if (rc == SQLITE_ROW && sqlite3_column_count(st) > 0)
+        linea = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    terminarSentencia(db, st, rc);
+    return linea;
+}
+
+QString SentenciaVacuum() { return QStringLiteral("VACUUM"); }

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+class SqliteConnection;
 class SqliteQuery;
 
 // "PRAGMA " + name: the statement that reads a pragma.
@@ -29,3 +30,10 @@ QString CambiarPragmaBooleano(SqliteQuery &q, const QString &nombre);
 // The Modify Pragma dialog's statement, ending in one blank: "PRAGMA name = value " or,
 // for a textual pragma, the value as a string literal.
 QString SentenciaCambiarPragma(const QString &nombre, const QString &valor, bool textual);
+
+// "PRAGMA integrity_check": the first line of its report ("ok" for a healthy file).
+// A file too damaged for the check to report anything throws AppError.
+QString PrimeraLineaIntegrityCheck(SqliteConnection &conn);
+
+// The VACUUM statement.
+QString SentenciaVacuum();

@@ -60,3 +60,14 @@ TEST_F(PragmasTest, AutoVacuumTwoIsFlippedToOne) {
     EXPECT_EQ(leer("auto_vacuum"), QStringLiteral("1"));
 }
 
+TEST_F(PragmasTest, IntegrityCheckFirstLine) {
+    abrir({"CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT)", "CREATE INDEX ib ON t(b)",
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+           "INSERT INTO t SELECT i, 'row number ' || i FROM n"});
+    EXPECT_EQ(PrimeraLineaIntegrityCheck(conn), QStringLiteral("ok"));
+    conn.disconnect();
+    // The check goes on to fail after its first report lines; the first one still arrives.
+    danarPagina(db, 10);
+    conn.connect();
+    EXPECT_EQ(PrimeraLineaIntegrityCheck(conn), QStringLiteral("*** in database main ***\nPage 10: btreeInitPage() returns error code 11"));
+}

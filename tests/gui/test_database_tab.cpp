@@ -153,3 +153,34 @@ TEST_F(VentanaTest, CacheSizeDefaultCacheSizeAndUserVersionButtonsDoNothing) {
     EXPECT_TRUE(p.registro().isEmpty());
 }
 
+TEST_F(VentanaTest, IntegrityCheckOnAHealthyAndOnADamagedFile) {
+    const QString db = base(QStringLiteral("i.db"),
+                            {"CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT)", "CREATE INDEX ib ON t(b)",
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                             "INSERT INTO t SELECT i, 'row number ' || i FROM n"});
+    TFPrincipal &v = iniciar({db});
+    v.BIntegrityCheck->click();
+    EXPECT_EQ(p.mensajes(), QStringList{"Integrity Check OK"});
+
+    v.CerrarBase();
+    danarPagina(db, 10);
+    v.AbrirArchivoBase(db);
+    p.limpiar();
+    v.BIntegrityCheck->click();
+    EXPECT_EQ(p.mensajes(), QStringList{"Integrity Check Problem.\rDatabase error detail:\r*** in database main ***\n"
+                                        "Page 10: btreeInitPage() returns error code 11"});
+}
+
+TEST_F(VentanaTest, VacuumIsSilentOnSuccessAndReportsAnOpenTransaction) {
+    const QString db = base(QStringLiteral("v.db"), {"CREATE TABLE t(a)", "INSERT INTO t VALUES (1)"});
+    TFPrincipal &v = iniciar({db});
+    v.BVacuum->click();
+    EXPECT_TRUE(p.registro().isEmpty());
+
+    v.EjecutarSentencia(QStringLiteral("BEGIN TRANSACTION"));
+    v.BVacuum->click();
+    EXPECT_EQ(p.mensajes(),
+              QStringList{"An error ocurred executing VACUUM command.\rcannot VACUUM from within a transaction"});
+    v.EjecutarSentencia(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT a FROM t")), QStringList{"1"});
+}

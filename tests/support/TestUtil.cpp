@@ -116,3 +116,10 @@ void DiscoPequeno::llenar() {
     }
     ::close(fd);
 }
+
+void danarPagina(const QString &path, int pagina, int tamanoPagina) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(qint64(pagina - 1) * tamanoPagina));
+    ASSERT_EQ(f.write(QByteArray(tamanoPagina, char(0xFF))), tamanoPagina);
+}

@@ -52,3 +52,7 @@ private:
     bool montado_ = false;
     QString motivo_;
 };
+
+// Damages a database file the way a disk fault would: page `pagina` (1-based, of
+// `tamanoPagina` bytes) overwritten with 0xFF.
+void danarPagina(const QString &path, int pagina, int tamanoPagina = 4096);
