@@ -43,11 +43,11 @@ QString PrimeraLineaIntegrityCheck(SqliteConnection &conn) {
     // Only the first line is read: on a damaged file the check may fail after reporting
     // its first problems, and that report is what the user needs to see.
     sqlite3 *db = conn.handle();
-    sqlite3_stmt *st = prepararPrimera(db, QStringLiteral("PRAGMA integrity_check"));
-    const int rc = sqlite3_step(st);
+    Sentencia st = prepararPrimera(db, QStringLiteral("PRAGMA integrity_check"));
+    const int rc = sqlite3_step(st.get());
     QString linea;
-    if (rc == SQLITE_ROW && sqlite3_column_count(st) > 0)
-        linea = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    if (rc == SQLITE_ROW && sqlite3_column_count(st.get()) > 0)
+        linea = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
     terminarSentencia(db, st, rc);
     return linea;
 }
