@@ -353,10 +353,10 @@ QWidget *TFPrincipal::construirPanelTablas() {
 
     PopupMenuViews = nombrar(new QMenu(this), "PopupMenuViews");
     item(PopupMenuViews, QStringLiteral("Add View"), "AddView1", [] {});
-    item(PopupMenuViews, QStringLiteral("Delete View"), "DeleteView1", [] {});
+    item(PopupMenuViews, QStringLiteral("Delete View"), "DropView1", [] {});
     PopupMenuViews->addSeparator();
-    item(PopupMenuViews, QStringLiteral("Show View SQL"), "ShowViewSQL1", [] {});
-    item(PopupMenuViews, QStringLiteral("Refresh Views List"), "RefreshViewsList1", [this] { RefrescarViews(); });
+    item(PopupMenuViews, QStringLiteral("Show View SQL"), "ShowViewStatement1", [] {});
+    item(PopupMenuViews, QStringLiteral("Refresh Views List"), "RefreshViews1", [this] { RefreshViews1Click(); });
     ConservarSeleccionAlClicDerecho(LBViews);
     connect(LBViews, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         LBViewsContextPopup(pos);

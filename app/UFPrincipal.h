@@ -179,6 +179,14 @@ public:
     void ViewTrigger1Click();
     // Asks, then drops the trigger; true only when the DROP ran without error.
     bool BorrarTrigger(const QString &nombre);
+    void BNuevoViewClick();
+    void AddView1Click() { BNuevoViewClick(); }
+    void DropView1Click();
+    // Asks, then drops the view; a failed DROP reaches the caller.
+    void BorrarView(const QString &nombre);
+    void ShowViewStatement1Click();
+    void RefreshViews1Click() { RefrescarViews(); }
+    void LBViewsDblClick();
 
     // ---- Field changes by table rebuild, whole-table operations -----------------
     // The Fields tab's three commands; each rebuilds the table and reloads its views.

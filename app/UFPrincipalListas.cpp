@@ -91,6 +91,6 @@ void TFPrincipal::LBViewsContextPopup(const QPoint &pos) {
 
 void TFPrincipal::PopupMenuViewsPopup() {
     const bool sel = !LBViews->selectedItems().isEmpty();
-    for (const char *name : {"DeleteView1", "ShowViewSQL1"})
+    for (const char *name : {"DropView1", "ShowViewStatement1"})
         habilitar(PopupMenuViews, name, sel);
 }

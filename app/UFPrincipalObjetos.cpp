@@ -7,15 +7,20 @@
 #include "app/UFPrincipal.h"
 
 #include "common/ObjetosSQL.h"
+#include "common/UComun.h"
 #include "data/AppError.h"
 #include "dialogs/UFMemoSQL.h"
 #include "dialogs/UFNuevoIndice.h"
 #include "dialogs/UFNuevoTrigger.h"
+#include "dialogs/UFNuevoView.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 #include "widgets/ReportList.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QListWidget>
 #include <QMenu>
 #include <QToolButton>
@@ -47,6 +52,13 @@ void TFPrincipal::conectarObjetos() {
             comando([this] { DropTrigger1Click(); }));
     connect(itemMenu(PopupMenuTriggers, "ViewTrigger1"), &QAction::triggered, this,
             comando([this] { ViewTrigger1Click(); }));
+
+    connect(BNuevoView, &QPushButton::clicked, this, comando([this] { BNuevoViewClick(); }));
+    connect(itemMenu(PopupMenuViews, "AddView1"), &QAction::triggered, this, comando([this] { AddView1Click(); }));
+    connect(itemMenu(PopupMenuViews, "DropView1"), &QAction::triggered, this, comando([this] { DropView1Click(); }));
+    connect(itemMenu(PopupMenuViews, "ShowViewStatement1"), &QAction::triggered, this,
+            comando([this] { ShowViewStatement1Click(); }));
+    connect(LBViews, &QListWidget::itemDoubleClicked, this, comando([this] { LBViewsDblClick(); }));
 }
 
 // Asks `pregunta`; on Yes runs `sql`, and when that fails says `fallo` (SQLite's own
@@ -127,4 +139,57 @@ void TFPrincipal::ViewTrigger1Click() {
         return;
     // Show only: whatever is edited in the viewer is dropped with it.
     TFMemoSQL::MostrarSQL(JvLVTriggers->fila(fila).cell(0));
+}
+
+// ---- Views ------------------------------------------------------------------------------
+
+namespace {
+// The selected view's name; empty when none is selected.
+QString vistaSeleccionada(const QListWidget *lista) {
+    const QList<QListWidgetItem *> sel = lista->selectedItems();
+    return sel.isEmpty() ? QString() : sel.first()->text();
+}
+} // namespace
+
+void TFPrincipal::BNuevoViewClick() {
+    {
+        TFNuevoView dialogo(LQueryEjecutador1, this);
+        prompts().ejecutar(dialogo);
+    }
+    RefrescarViews();
+    OcultarBotonesPragma();
+}
+
+void TFPrincipal::DropView1Click() {
+    if (LBViews->count() == 0 || LBViews->selectedItems().isEmpty())
+        return;
+    BorrarView(vistaSeleccionada(LBViews));
+    // Also after Cancel; a failed DROP has ended the command before this.
+    RefrescarViews();
+}
+
+void TFPrincipal::BorrarView(const QString &nombre) {
+    if (!prompts().confirmar(QStringLiteral("Are you sure you want to drop view \"") + nombre + QStringLiteral("\"?")))
+        return;
+    EjecutarSentencia(ArmarDropView(nombre));
+}
+
+void TFPrincipal::ShowViewStatement1Click() {
+    if (LBViews->selectedItems().isEmpty()) {
+        prompts().mensaje(QStringLiteral("Please first select a view"));
+        return;
+    }
+    TFMemoSQL::MostrarSQL(ObtenerSQLCreacion(vistaSeleccionada(LBViews)));
+}
+
+void TFPrincipal::LBViewsDblClick() {
+    CursorEspera espera;
+    if (LBViews->selectedItems().isEmpty())
+        return;
+    const QString sql = ArmarSelectView(vistaSeleccionada(LBViews));
+    // Reports its own errors; the tab and the statement show either way.
+    EjecutarConsulta(sql);
+    PageControl1->setCurrentWidget(TabSheetSQLExecution);
+    MemoLastSQLQuery->clear();
+    MemoLastSQLQuery->setPlainText(Recortar(sql));
 }

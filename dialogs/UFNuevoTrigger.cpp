@@ -67,6 +67,7 @@ TFNuevoTrigger::TFNuevoTrigger(SqliteQuery &consulta, QWidget *owner) : QDialog(
 
     auto *g = new QGridLayout;
     g->setContentsMargins(8, 8, 8, 8);
+    g->setHorizontalSpacing(8);
     g->addWidget(Label1, 0, 0);
     g->addWidget(EditNombre, 0, 1, 1, 2);
     g->addWidget(Label2, 1, 0);

@@ -245,8 +245,8 @@ TEST_F(VentanaTest, PopupMenusEnableSelectionItemsOnlyWithASelection) {
     for (const char *n : {"Vaciartabla1", "Borrartabla1", "RenameTable1", "DuplicateTable1", "ShowCreateTableSQL1"})
         EXPECT_FALSE(habilitado(v.PopUpMenuTablas, n)) << n;
     v.PopupMenuViewsPopup();
-    EXPECT_FALSE(habilitado(v.PopupMenuViews, "DeleteView1"));
-    EXPECT_TRUE(habilitado(v.PopupMenuViews, "RefreshViewsList1"));
+    EXPECT_FALSE(habilitado(v.PopupMenuViews, "DropView1"));
+    EXPECT_TRUE(habilitado(v.PopupMenuViews, "RefreshViews1"));
 
     v.LBTablas->setCurrentRow(0);
     v.LBViews->setCurrentRow(0);
@@ -254,8 +254,8 @@ TEST_F(VentanaTest, PopupMenusEnableSelectionItemsOnlyWithASelection) {
     v.PopupMenuViewsPopup();
     for (const char *n : {"Vaciartabla1", "Borrartabla1", "RenameTable1", "DuplicateTable1", "ShowCreateTableSQL1"})
         EXPECT_TRUE(habilitado(v.PopUpMenuTablas, n)) << n;
-    EXPECT_TRUE(habilitado(v.PopupMenuViews, "DeleteView1"));
-    EXPECT_TRUE(habilitado(v.PopupMenuViews, "ShowViewSQL1"));
+    EXPECT_TRUE(habilitado(v.PopupMenuViews, "DropView1"));
+    EXPECT_TRUE(habilitado(v.PopupMenuViews, "ShowViewStatement1"));
 }
 
 TEST_F(VentanaTest, CloseReturnsToTheStartPanelAndNamesTheClosedFile) {

@@ -6,11 +6,14 @@
 #include "data/SqliteQuery.h"
 #include "dialogs/UFNuevoIndice.h"
 #include "dialogs/UFNuevoTrigger.h"
+#include "dialogs/UFNuevoView.h"
 #include "widgets/SqlEditor.h"
 #include "widgets/Comandos.h"
+#include "widgets/DataGrid.h"
 #include "widgets/ReportList.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,8 +21,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QToolButton>
 
 namespace {
@@ -419,6 +424,104 @@ TEST_F(NuevoTrigger, CancelCreatesNothing) {
     EXPECT_TRUE(sqlGuardado().isEmpty());
 }
 
+// ---- New View dialog --------------------------------------------------------------------
+
+namespace {
+
+class NuevoView : public DialogoObjetos {
+protected:
+    QStringList vistas(const char *tabla = "sqlite_master") {
+        return filas(path, QStringLiteral("SELECT name || '=' || sql FROM %1 WHERE type = 'view'").arg(QLatin1String(tabla)));
+    }
+};
+
+const char *const kAvisoVista = "You are creating temporary view.\rIt will be droped when you close the connection.";
+
+} // namespace
+
+TEST_F(NuevoView, OpensEmpty) {
+    TFNuevoView d(q);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("New View"));
+    EXPECT_EQ(d.minimumSize(), QSize(300, 330));
+    EXPECT_NE(d.minimumSize(), d.maximumSize());
+    EXPECT_TRUE(d.EditNombre->text().isEmpty());
+    EXPECT_TRUE(d.MemoSQL->text().isEmpty());
+    EXPECT_FALSE(d.CBTemporal->isChecked());
+    EXPECT_EQ(d.CBTemporal->text(), QStringLiteral("Temporary View"));
+    EXPECT_EQ(d.Button2->text(), QStringLiteral("Accept"));
+    EXPECT_EQ(d.BCancelar->text(), QStringLiteral("Cancel"));
+    nombresAccesibles(d);
+}
+
+TEST_F(NuevoView, WorkedExampleKeepsTheStatementsLinesWithCrLf) {
+    TFNuevoView d(q);
+    d.EditNombre->setText(QStringLiteral(" v_big\t"));
+    d.MemoSQL->setText(QStringLiteral("SELECT *\nFROM t\nWHERE a > 1"));
+    d.Button2->click();
+    EXPECT_TRUE(p.textos().isEmpty());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(vistas().value(0).toUtf8(), QByteArray("v_big=CREATE VIEW v_big AS \rSELECT *\r\nFROM t\r\nWHERE a > 1"));
+}
+
+TEST_F(NuevoView, ABlankNameIsRefusedBeforeAnythingElse) {
+    TFNuevoView d(q);
+    d.EditNombre->setText(QStringLiteral("  \r "));
+    d.CBTemporal->setChecked(true);
+    d.MemoSQL->setText(QStringLiteral("SELECT 1"));
+    d.Button2->click();
+    EXPECT_EQ(p.textos(), QStringList{"Please insert a view name."});
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(vistas().isEmpty());
+}
+
+TEST_F(NuevoView, TemporaryViewTellsTheUserFirstAndAnEmptyStatementIsSqlitesToRefuse) {
+    TFNuevoView d(q);
+    d.EditNombre->setText(QStringLiteral("tv"));
+    d.CBTemporal->setChecked(true);
+    d.Button2->click();
+    ASSERT_EQ(p.registro().size(), 2);
+    EXPECT_EQ(p.registro().at(0).kind, QStringLiteral("informacion"));
+    EXPECT_EQ(p.registro().at(0).text, QString::fromLatin1(kAvisoVista));
+    EXPECT_EQ(p.registro().at(1).kind, QStringLiteral("mensaje"));
+    EXPECT_FALSE(p.registro().at(1).text.isEmpty());
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.EditNombre->text(), QStringLiteral("tv"));
+
+    p.limpiar();
+    d.MemoSQL->setText(QStringLiteral("SELECT a FROM t"));
+    d.Button2->click();
+    EXPECT_EQ(p.textos(), QStringList{QString::fromLatin1(kAvisoVista)});
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(vistas().isEmpty());
+    // SQLite records a temporary view's text without the TEMPORARY word.
+    q.setSQL(QStringLiteral("SELECT sql FROM sqlite_temp_master WHERE name = 'tv'"));
+    q.open();
+    EXPECT_EQ(q.asString(QStringLiteral("sql")), QStringLiteral("CREATE VIEW tv AS \rSELECT a FROM t"));
+    q.close();
+}
+
+TEST_F(NuevoView, AStatementSqliteRefusesShowsItsMessageAndKeepsTheInputs) {
+    TFNuevoView d(q);
+    d.EditNombre->setText(QStringLiteral("v"));
+    d.MemoSQL->setText(QStringLiteral("SELEC a FROM t"));
+    d.Button2->click();
+    EXPECT_EQ(p.textos(), QStringList{"near \"SELEC\": syntax error"});
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.MemoSQL->text(), QStringLiteral("SELEC a FROM t"));
+    d.BCancelar->click();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_TRUE(vistas().isEmpty());
+}
+
+TEST_F(NuevoView, ANameWithABlankMakesThatView) {
+    TFNuevoView d(q);
+    d.EditNombre->setText(QStringLiteral("my \"view\""));
+    d.MemoSQL->setText(QStringLiteral("SELECT 1"));
+    d.Button2->click();
+    EXPECT_TRUE(p.textos().isEmpty());
+    EXPECT_EQ(vistas(), QStringList{"my \"view\"=CREATE VIEW \"my \"\"view\"\"\" AS \rSELECT 1"});
+}
+
 // ---- Main window commands ---------------------------------------------------------------
 
 namespace {
@@ -624,4 +727,136 @@ TEST_F(NuevoTrigger, ColumnListHasTwoColumns) {
         EXPECT_EQ(c.left(), a.left()) << ancho;
         EXPECT_GT(c.top(), a.bottom()) << ancho;
     }
+}
+
+namespace {
+
+class VistasVentana : public ObjetosVentana {
+protected:
+    TFPrincipal &abrirConVistas() {
+        TFPrincipal &v = abrir();
+        crearBase(db, {"CREATE VIEW v_t AS SELECT a, b FROM t", "CREATE VIEW [my view] AS SELECT c FROM t"});
+        v.RefrescarViews();
+        return v;
+    }
+    void elegirVista(const char *nombre) {
+        const auto items = w->LBViews->findItems(QString::fromLatin1(nombre), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        w->LBViews->setCurrentItem(items.first());
+    }
+};
+
+} // namespace
+
+TEST_F(VistasVentana, NewViewNeedsNoTableAndReloadsTheListHoweverItCloses) {
+    TFPrincipal &v = abrir();
+    p.siDialogo([](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("New View"));
+        hijo<QLineEdit>(d, "EditNombre")->setText(QStringLiteral("v_a"));
+        hijo<SqlEditor>(d, "MemoSQL")->setText(QStringLiteral("SELECT a FROM t"));
+        pulsar(d, "Button2");
+    });
+    v.BNuevoView->click();
+    EXPECT_EQ(textos(v.LBViews), QStringList{"v_a"});
+
+    crearBase(db, {"CREATE VIEW behind AS SELECT 1"});
+    p.siDialogo([](QDialog &d) { pulsar(d, "BCancelar"); });
+    item(v.PopupMenuViews, "AddView1")->trigger();
+    EXPECT_EQ(textos(v.LBViews), QStringList({"v_a", "behind"}));
+    EXPECT_EQ(p.textos(), QStringList({"New View", "New View"}));
+}
+
+TEST_F(VistasVentana, NewViewHidesThePragmaButtonsOnceTablesAreListed) {
+    TFPrincipal &v = iniciar();
+    p.siGuardar(prog.file(QStringLiteral("vacia.db")));
+    v.CrearBase();
+    ASSERT_FALSE(v.BCambiarPageSize->isHidden());
+    crearBase(prog.file(QStringLiteral("vacia.db")), {"CREATE TABLE x(a)"});
+    v.RefrescarTablas();
+    ASSERT_FALSE(v.BCambiarPageSize->isHidden());
+    p.siDialogo([](QDialog &d) { pulsar(d, "BCancelar"); });
+    v.BNuevoView->click();
+    EXPECT_TRUE(v.BCambiarPageSize->isHidden());
+    EXPECT_TRUE(v.BCambiarAutoVacuum->isHidden());
+}
+
+TEST_F(VistasVentana, DeleteViewAsksDropsAndReloadsAlsoAfterCancel) {
+    TFPrincipal &v = abrirConVistas();
+    QAction *borrar = item(v.PopupMenuViews, "DropView1");
+    borrar->trigger(); // nothing selected
+    EXPECT_TRUE(p.textos().isEmpty());
+
+    elegirVista("my view");
+    crearBase(db, {"CREATE VIEW behind AS SELECT 1"});
+    p.siConfirmar(false);
+    borrar->trigger();
+    EXPECT_EQ(p.textos(), QStringList{"Are you sure you want to drop view \"my view\"?"});
+    EXPECT_EQ(textos(v.LBViews), QStringList({"v_t", "my view", "behind"}));
+
+    elegirVista("my view");
+    p.siConfirmar(true);
+    borrar->trigger();
+    EXPECT_EQ(textos(v.LBViews), QStringList({"v_t", "behind"}));
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'")),
+              QStringList({"v_t", "behind"}));
+}
+
+TEST_F(VistasVentana, AFailedDropIsReportedAndTheListIsNotReloaded) {
+    TFPrincipal &v = abrirConVistas();
+    crearBase(db, {"DROP VIEW v_t"});
+    elegirVista("v_t");
+    p.siConfirmar(true);
+    item(v.PopupMenuViews, "DropView1")->trigger();
+    EXPECT_EQ(p.textos(), QStringList({"Are you sure you want to drop view \"v_t\"?", "no such view: v_t"}));
+    EXPECT_EQ(textos(v.LBViews), QStringList({"v_t", "my view"}));
+}
+
+TEST_F(VistasVentana, ShowViewSqlNeedsASelectionAndOnlyShows) {
+    TFPrincipal &v = abrirConVistas();
+    QAction *mostrar = item(v.PopupMenuViews, "ShowViewStatement1");
+    mostrar->trigger();
+    EXPECT_EQ(p.textos(), QStringList{"Please first select a view"});
+
+    elegirVista("my view");
+    p.siDialogo([](QDialog &d) {
+        EXPECT_EQ(hijo<SqlEditor>(d, "MemoSQL")->text(), QStringLiteral("CREATE VIEW [my view] AS SELECT c FROM t"));
+        EXPECT_TRUE(hijo<QPushButton>(d, "BCancel")->isHidden());
+        pulsar(d, "BAccept");
+    });
+    mostrar->trigger();
+    EXPECT_TRUE(p.agotado());
+}
+
+TEST_F(VistasVentana, DoubleClickRunsTheViewIntoTheResultTab) {
+    TFPrincipal &v = abrirConVistas();
+    v.LBViewsDblClick(); // nothing selected: nothing happens
+    EXPECT_NE(v.PageControl1->currentWidget(), v.TabSheetSQLExecution);
+
+    for (const char *nombre : {"v_t", "my view"}) {
+        v.PageControl1->setCurrentWidget(v.TabSheetDataBase);
+        elegirVista(nombre);
+        emit v.LBViews->itemDoubleClicked(v.LBViews->currentItem());
+        EXPECT_EQ(v.PageControl1->currentWidget(), v.TabSheetSQLExecution) << nombre;
+        EXPECT_EQ(v.LQuerySQL.recordCount(), 2) << nombre;
+        EXPECT_FALSE(v.DBGSQL->isHidden()) << nombre;
+    }
+    EXPECT_EQ(v.MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM \"my view\""));
+    EXPECT_EQ(v.LQuerySQL.fieldNames(), QStringList{"c"});
+    EXPECT_TRUE(p.textos().isEmpty());
+    EXPECT_TRUE(v.historial().isEmpty()); // not the SQL panel's run: no history entry
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(VistasVentana, AFailingViewStillSwitchesTheTabAndFillsTheMemo) {
+    TFPrincipal &v = abrir();
+    crearBase(db, {"CREATE VIEW v_o AS SELECT x FROM otra", "DROP TABLE otra"});
+    v.RefrescarViews();
+    elegirVista("v_o");
+    emit v.LBViews->itemDoubleClicked(v.LBViews->currentItem());
+    ASSERT_EQ(p.textos().size(), 1);
+    EXPECT_TRUE(p.textos().at(0).startsWith(QStringLiteral("SQL Error.\r"))) << p.textos().at(0).toStdString();
+    EXPECT_TRUE(v.DBGSQL->isHidden());
+    EXPECT_EQ(v.PageControl1->currentWidget(), v.TabSheetSQLExecution);
+    EXPECT_EQ(v.MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM v_o"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

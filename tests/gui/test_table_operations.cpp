@@ -110,7 +110,7 @@ TEST_F(MenuTablasTest, RightClickOnAViewSelectsItAndEmptySpaceKeepsIt) {
     };
     clicDerecho(v.LBViews, centro(v.LBViews, QStringLiteral("v2")), menu);
     EXPECT_EQ(seleccion(v.LBViews), QStringLiteral("v2"));
-    EXPECT_TRUE(accion(v.PopupMenuViews, "DeleteView1")->isEnabled());
+    EXPECT_TRUE(accion(v.PopupMenuViews, "DropView1")->isEnabled());
     clicDerecho(v.LBViews, vacio(v.LBViews), menu);
     EXPECT_EQ(seleccion(v.LBViews), QStringLiteral("v2"));
 }
