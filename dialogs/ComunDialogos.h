@@ -1,13 +1,18 @@
-// Small pieces the index, trigger and view dialogs share: naming a control for tests
-// and assistive tools, and running the dialog's statement with SQLite's own message
-// shown when it fails.
+// Small pieces the index, trigger and view dialogs share: their window set-up, naming a
+// control (and its caption label) for tests and assistive tools, and running the
+// dialog's statement with SQLite's own message shown when it fails.
 #pragma once
 
 #include "common/Estructura.h"
+#include "common/UComun.h"
 #include "data/AppError.h"
 #include "widgets/Prompts.h"
 
+#include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QString>
+#include <functional>
 
 class SqliteQuery;
 
@@ -15,6 +20,33 @@ class SqliteQuery;
 template <class T> T *NombrarControl(T *w, const char *objectName, const QString &nombreAccesible) {
     w->setObjectName(QString::fromLatin1(objectName));
     w->setAccessibleName(nombreAccesible);
+    return w;
+}
+
+// A dialog's objectName and caption; a title bar with the system menu and close box only.
+inline void PrepararDialogo(QDialog *d, const char *objectName, const QString &titulo) {
+    d->setObjectName(QString::fromLatin1(objectName));
+    d->setWindowTitle(titulo);
+    d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint);
+}
+
+// Lays the dialog out: `contenido`, 8 pixels in from the edges, above the bottom `panel`.
+inline void MontarDialogo(QDialog *d, QLayout *contenido, QWidget *panel) {
+    contenido->setContentsMargins(8, 8, 8, 8);
+    auto *v = new QVBoxLayout(d);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addLayout(contenido, 1);
+    v->addWidget(panel);
+}
+
+// The control `w` with its caption label: the label (made here, in `label`) is the
+// control's buddy, and its text is the name assistive tools read for both.
+template <class T>
+T *ConEtiqueta(QLabel *&label, const char *labelName, const QString &texto, T *w, const char *objectName) {
+    label = NombrarControl(new QLabel(texto, w->parentWidget()), labelName, texto);
+    label->setBuddy(NombrarControl(w, objectName, texto));
     return w;
 }
 
@@ -28,4 +60,20 @@ inline bool EjecutarMostrandoError(SqliteQuery &consulta, const QString &sql) {
         return false;
     }
     return true;
+}
+
+// Accept in the dialogs that create a named object: the typed name, trimmed, must not be
+// empty (`faltaNombre` is said otherwise); a temporary object is announced with `aviso`
+// first; then the statement `armar(nombre)` runs. True when it ran.
+inline bool CrearObjetoConNombre(SqliteQuery &consulta, const QString &nombreEscrito, const QString &faltaNombre,
+                                 bool temporal, const QString &aviso,
+                                 const std::function<QString(const QString &)> &armar) {
+    const QString nombre = Recortar(nombreEscrito);
+    if (nombre.isEmpty()) {
+        prompts().mensaje(faltaNombre);
+        return false;
+    }
+    if (temporal)
+        prompts().informacion(aviso);
+    return EjecutarMostrandoError(consulta, armar(nombre));
 }

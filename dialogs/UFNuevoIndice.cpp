@@ -19,38 +19,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QListWidget *lista(QWidget *parent, const char *name, const QString &accesible) {
-    auto *l = NombrarControl(new QListWidget(parent), name, accesible);
-    l->setSelectionMode(QAbstractItemView::SingleSelection);
-    return l;
-}
-
-} // namespace
-
 TFNuevoIndice::TFNuevoIndice(SqliteConnection &conn, SqliteQuery &consulta, QWidget *owner)
     : QDialog(owner), conn_(conn), consulta_(consulta) {
-    setObjectName(QStringLiteral("FNuevoIndice"));
-    setWindowTitle(QStringLiteral("New Index"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-
-    Label1 = NombrarControl(new QLabel(QStringLiteral("Index Name"), this), "Label1", QStringLiteral("Index Name"));
-    EditNombreIndice = NombrarControl(new QLineEdit(this), "EditNombreIndice", QStringLiteral("Index Name"));
-    Label1->setBuddy(EditNombreIndice);
+    PrepararDialogo(this, "FNuevoIndice", QStringLiteral("New Index"));
+    EditNombreIndice =
+        ConEtiqueta(Label1, "Label1", QStringLiteral("Index Name"), new QLineEdit(this), "EditNombreIndice");
     CBUnique = NombrarControl(new QCheckBox(QStringLiteral("Unique"), this), "CBUnique", QStringLiteral("Unique"));
-    Label2 = NombrarControl(new QLabel(QStringLiteral("On Conflict:"), this), "Label2", QStringLiteral("On Conflict:"));
-    CBConflict = NombrarControl(new QComboBox(this), "CBConflict", QStringLiteral("On Conflict:"));
+    CBConflict = ConEtiqueta(Label2, "Label2", QStringLiteral("On Conflict:"), new QComboBox(this), "CBConflict");
     CBConflict->addItems({QString(), QStringLiteral("ROLLBACK"), QStringLiteral("ABORT"), QStringLiteral("FAIL"),
                           QStringLiteral("IGNORE"), QStringLiteral("REPLACE")});
     CBConflict->setCurrentIndex(-1);
     CBConflict->setMinimumWidth(120);
-    Label2->setBuddy(CBConflict);
-    Label3 = NombrarControl(new QLabel(QStringLiteral("Columns"), this), "Label3", QStringLiteral("Columns"));
-    LBColumns = lista(this, "LBColumns", QStringLiteral("Columns"));
-    Label3->setBuddy(LBColumns);
-    LBIndexColumns = lista(this, "LBIndexColumns", QStringLiteral("Index Columns"));
+    LBColumns = ConEtiqueta(Label3, "Label3", QStringLiteral("Columns"), new QListWidget(this), "LBColumns");
+    LBIndexColumns = NombrarControl(new QListWidget(this), "LBIndexColumns", QStringLiteral("Index Columns"));
+    for (QListWidget *l : {LBColumns, LBIndexColumns})
+        l->setSelectionMode(QAbstractItemView::SingleSelection);
 
     BAgregar = NombrarControl(new QPushButton(QStringLiteral(">"), this), "BAgregar", QStringLiteral("Add Column to Index"));
     BAgregar->setToolTip(QStringLiteral("Add Column to Index"));
@@ -103,16 +86,11 @@ TFNuevoIndice::TFNuevoIndice(SqliteConnection &conn, SqliteQuery &consulta, QWid
     listas->setColumnStretch(2, 1);
 
     auto *arriba = new QVBoxLayout;
-    arriba->setContentsMargins(8, 8, 8, 8);
     arriba->addLayout(g);
     arriba->addSpacing(4);
     arriba->addLayout(listas, 1);
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addLayout(arriba, 1);
-    v->addWidget(panel);
+    MontarDialogo(this, arriba, panel);
     setFixedSize(480, 330);
 
     connect(BAgregar, &QPushButton::clicked, this, comando([this] { BAgregarClick(); }));

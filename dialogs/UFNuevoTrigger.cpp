@@ -2,11 +2,9 @@
 #include "dialogs/UFNuevoTrigger.h"
 
 #include "common/ObjetosSQL.h"
-#include "common/UComun.h"
 #include "dialogs/ComunDialogos.h"
 #include "dialogs/PanelInferior.h"
 #include "widgets/Comandos.h"
-#include "widgets/Prompts.h"
 #include "widgets/SqlEditor.h"
 
 #include <QCheckBox>
@@ -25,17 +23,11 @@ const QLatin1String kUpdateOf("UPDATE OF");
 } // namespace
 
 TFNuevoTrigger::TFNuevoTrigger(SqliteQuery &consulta, QWidget *owner) : QDialog(owner), consulta_(consulta) {
-    setObjectName(QStringLiteral("FNuevoTrigger"));
-    setWindowTitle(QStringLiteral("New Trigger"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-
-    Label1 = NombrarControl(new QLabel(QStringLiteral("Trigger Name"), this), "Label1", QStringLiteral("Trigger Name"));
-    EditNombre = NombrarControl(new QLineEdit(this), "EditNombre", QStringLiteral("Trigger Name"));
-    Label1->setBuddy(EditNombre);
-    Label2 = NombrarControl(new QLabel(QStringLiteral("Database Event"), this), "Label2",
-                            QStringLiteral("Database Event"));
-    CBBeforeAfter = NombrarControl(new QComboBox(this), "CBBeforeAfter", QStringLiteral("Database Event: timing"));
+    PrepararDialogo(this, "FNuevoTrigger", QStringLiteral("New Trigger"));
+    EditNombre = ConEtiqueta(Label1, "Label1", QStringLiteral("Trigger Name"), new QLineEdit(this), "EditNombre");
+    CBBeforeAfter =
+        ConEtiqueta(Label2, "Label2", QStringLiteral("Database Event"), new QComboBox(this), "CBBeforeAfter");
+    CBBeforeAfter->setAccessibleName(QStringLiteral("Database Event: timing"));
     CBBeforeAfter->addItems({QString(), QStringLiteral("BEFORE"), QStringLiteral("AFTER")});
     CBEvento = NombrarControl(new QComboBox(this), "CBEvento", QStringLiteral("Database Event"));
     CBEvento->addItems({QString(), QStringLiteral("DELETE"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
@@ -44,21 +36,15 @@ TFNuevoTrigger::TFNuevoTrigger(SqliteQuery &consulta, QWidget *owner) : QDialog(
         c->setCurrentIndex(-1);
         c->setMinimumWidth(110);
     }
-    Label2->setBuddy(CBBeforeAfter);
-    Label4 = NombrarControl(new QLabel(QStringLiteral("Columns"), this), "Label4", QStringLiteral("Columns"));
-    CBLBColumnas = NombrarControl(new QListWidget(this), "CBLBColumnas", QStringLiteral("Columns"));
+    CBLBColumnas = ConEtiqueta(Label4, "Label4", QStringLiteral("Columns"), new QListWidget(this), "CBLBColumnas");
     CBLBColumnas->setFixedHeight(72);
     // Two columns: items flow left to right and wrap at half the list's width.
     CBLBColumnas->setFlow(QListView::LeftToRight);
     CBLBColumnas->setWrapping(true);
     CBLBColumnas->setResizeMode(QListView::Adjust);
     CBLBColumnas->viewport()->installEventFilter(this);
-    Label4->setBuddy(CBLBColumnas);
-    Label3 = NombrarControl(new QLabel(QStringLiteral("Trigger Statement"), this), "Label3",
-                            QStringLiteral("Trigger Statement"));
-    MemoSQL = NombrarControl(new SqlEditor(this), "MemoSQL", QStringLiteral("Trigger Statement"));
+    MemoSQL = ConEtiqueta(Label3, "Label3", QStringLiteral("Trigger Statement"), new SqlEditor(this), "MemoSQL");
     MemoSQL->reemplazarTodo(QStringLiteral("BEGIN\n\nEND"));
-    Label3->setBuddy(MemoSQL);
     CBTemporal = NombrarControl(new QCheckBox(QStringLiteral("Temporary Trigger"), this), "CBTemporal",
                                 QStringLiteral("Temporary Trigger"));
     BAceptar = NombrarControl(new QPushButton(QStringLiteral("Accept")), "BAceptar", QStringLiteral("Accept"));
@@ -66,7 +52,6 @@ TFNuevoTrigger::TFNuevoTrigger(SqliteQuery &consulta, QWidget *owner) : QDialog(
     QWidget *panel = CrearPanelBotones(this, "Panel1", {BAceptar, BCancelar});
 
     auto *g = new QGridLayout;
-    g->setContentsMargins(8, 8, 8, 8);
     g->setHorizontalSpacing(8);
     g->addWidget(Label1, 0, 0);
     g->addWidget(EditNombre, 0, 1, 1, 2);
@@ -81,11 +66,7 @@ TFNuevoTrigger::TFNuevoTrigger(SqliteQuery &consulta, QWidget *owner) : QDialog(
     g->setColumnStretch(1, 1);
     g->setColumnStretch(2, 1);
     g->setRowStretch(5, 1);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addLayout(g, 1);
-    v->addWidget(panel);
+    MontarDialogo(this, g, panel);
     setMinimumSize(300, 330);
     resize(460, 420);
 
@@ -131,19 +112,16 @@ void TFNuevoTrigger::CBEventoChange() {
 }
 
 void TFNuevoTrigger::BAceptarClick() {
-    const QString nombre = Recortar(EditNombre->text());
     const QString momento = CBBeforeAfter->currentText();
     const QString evento = CBEvento->currentText();
     const bool temporal = CBTemporal->isChecked();
     const QString cuerpo = MemoSQL->textoCRLF();
-    if (nombre.isEmpty()) {
-        prompts().mensaje(QStringLiteral("Please insert a trigger name."));
-        return;
-    }
-    if (temporal)
-        prompts().informacion(
-            QStringLiteral("You are creating temporary trigger.\rIt will be droped when you close the connection."));
     const QStringList columnas = evento == kUpdateOf ? ColumnasMarcadas() : QStringList();
-    if (EjecutarMostrandoError(consulta_, ArmarCreateTrigger(Tabla, nombre, columnas, temporal, cuerpo, evento, momento)))
+    if (CrearObjetoConNombre(
+            consulta_, EditNombre->text(), QStringLiteral("Please insert a trigger name."), temporal,
+            QStringLiteral("You are creating temporary trigger.\rIt will be droped when you close the connection."),
+            [&](const QString &nombre) {
+                return ArmarCreateTrigger(Tabla, nombre, columnas, temporal, cuerpo, evento, momento);
+            }))
         accept();
 }
