@@ -860,3 +860,28 @@ TEST_F(VistasVentana, AFailingViewStillSwitchesTheTabAndFillsTheMemo) {
     EXPECT_EQ(v.MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM v_o"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+// The whole round through the window for a name SQLite cannot read bare: made in the
+// dialog, listed, run by a double click and dropped, each touching exactly that view.
+TEST_F(VistasVentana, AViewNamedWithABlankIsCreatedRunAndDropped) {
+    TFPrincipal &v = abrir();
+    p.siDialogo([](QDialog &d) {
+        hijo<QLineEdit>(d, "EditNombre")->setText(QStringLiteral(" sales 2024 "));
+        hijo<SqlEditor>(d, "MemoSQL")->setText(QStringLiteral("SELECT a, c FROM t"));
+        pulsar(d, "Button2");
+    });
+    v.BNuevoView->click();
+    EXPECT_EQ(textos(v.LBViews), QStringList{"sales 2024"});
+
+    elegirVista("sales 2024");
+    emit v.LBViews->itemDoubleClicked(v.LBViews->currentItem());
+    EXPECT_EQ(v.MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM \"sales 2024\""));
+    EXPECT_EQ(v.LQuerySQL.fieldNames(), QStringList({"a", "c"}));
+    EXPECT_EQ(v.LQuerySQL.recordCount(), 2);
+
+    p.siConfirmar(true);
+    item(v.PopupMenuViews, "DropView1")->trigger();
+    EXPECT_TRUE(v.LBViews->count() == 0);
+    EXPECT_TRUE(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'")).isEmpty());
+    EXPECT_EQ(p.textos(), QStringList({"New View", "Are you sure you want to drop view \"sales 2024\"?"}));
+}
