@@ -3,6 +3,7 @@
 #include "app/UFPrincipal.h"
 
 #include "common/UComun.h"
+#include "common/Producto.h"
 #include "common/Version.h"
 #include "dialogs/UFAbout.h"
 #include "dialogs/UFAsosciarExtensiones.h"
@@ -19,7 +20,7 @@ void TFPrincipal::conectarAyuda() {
 
 QString TFPrincipal::SitioWeb() const {
     const QString sitio = Config.leerTexto(QStringLiteral("Misc"), QStringLiteral("WebSite")).trimmed();
-    return sitio.isEmpty() ? SitioWebProducto() : sitio;
+    return sitio.isEmpty() ? DireccionWebProducto() : sitio;
 }
 
 void TFPrincipal::Associatefileextensions1Click() {

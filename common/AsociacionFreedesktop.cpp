@@ -7,6 +7,7 @@
 // and "-". The extension itself appears only inside the XML, escaped by the XML writer.
 #include "common/Asociacion.h"
 
+#include "common/ArchivoSeguro.h"
 #include "data/AppError.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 
@@ -28,14 +28,12 @@ constexpr int kLimiteHerramientaMs = 20000;
 
 QString conBarra(const QString &dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
 
-// The content replaces the file whole or not at all.
+// The content replaces the file whole or not at all; the folders on the way are made.
 void escribirArchivo(const QString &path, const QByteArray &bytes) {
     const QString dir = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(dir))
-        throw AppError(QStringLiteral("Cannot write \"%1\": the folder \"%2\" cannot be created").arg(path, dir));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw AppError(QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()));
+        throw AppError(MensajeEscritura(path, QStringLiteral("the folder \"%1\" cannot be created").arg(dir)));
+    EscribirArchivoSeguro(path, bytes);
 }
 
 // The text of an existing file, empty when there is none. A file that exists but cannot

@@ -1,6 +1,7 @@
 // The running version and the new-version check (see Version.h).
 #include "common/Version.h"
 
+#include "common/ArchivoSeguro.h"
 #include "common/Configuracion.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
@@ -25,11 +25,10 @@ constexpr qint64 kMaximoBytes = 1024 * 1024;
 
 QString VersionPrograma() { return QStringLiteral(TARNWICK_VERSION); }
 
-QString SitioWebProducto() { return QStringLiteral("https://www.tarnwick.org/"); }
+namespace {
 
-QString CorreoSoporte() { return QStringLiteral("support@tarnwick.org"); }
-
-bool DescargarArchivo(const QString &url, const QString &archivo, int limiteMs) {
+// The body of a complete 2xx answer to `url`, within `limiteMs`; false for anything else.
+bool descargar(const QString &url, int limiteMs, QByteArray &cuerpo) {
     try {
         const QUrl u(url, QUrl::StrictMode);
         const QString esquema = u.scheme().toLower();
@@ -44,7 +43,6 @@ bool DescargarArchivo(const QString &url, const QString &archivo, int limiteMs) 
         std::unique_ptr<QNetworkReply> respuesta(red.get(pedido));
         QNetworkReply *r = respuesta.get();
 
-        QByteArray cuerpo;
         bool demasiado = false;
         QEventLoop espera;
         QTimer limite;
@@ -68,17 +66,23 @@ bool DescargarArchivo(const QString &url, const QString &archivo, int limiteMs) 
             return false;
         cuerpo += r->readAll();
         const int estado = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (estado < 200 || estado > 299 || cuerpo.size() > kMaximoBytes)
-            return false;
-
-        QDir().mkpath(QFileInfo(archivo).absolutePath());
-        QSaveFile f(archivo);
-        if (!f.open(QIODevice::WriteOnly) || f.write(cuerpo) != cuerpo.size())
-            return false;
-        return f.commit();
+        return estado >= 200 && estado <= 299 && cuerpo.size() <= kMaximoBytes;
     } catch (...) {
         return false;
     }
+}
+
+} // namespace
+
+bool DescargarArchivo(const QString &url, const QString &archivo, int limiteMs) {
+    QByteArray cuerpo;
+    if (!descargar(url, limiteMs, cuerpo))
+        return false;
+    // A download that arrived but cannot be kept is no answer from the site: it is
+    // reported, and the older copy stays as it was.
+    QDir().mkpath(QFileInfo(archivo).absolutePath());
+    EscribirArchivoSeguro(archivo, cuerpo);
+    return true;
 }
 
 bool HayVersionNueva(const QString &version, const QString &sitioWeb, const QString &carpeta, int limiteMs) {

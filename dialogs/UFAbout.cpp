@@ -1,6 +1,7 @@
 // The About box (see UFAbout.h).
 #include "dialogs/UFAbout.h"
 
+#include "common/Producto.h"
 #include "common/Version.h"
 #include "dialogs/PanelInferior.h"
 #include "widgets/Prompts.h"
@@ -62,7 +63,7 @@ TFAbout::TFAbout(QWidget *owner) : QDialog(owner) {
     Label3->setFont(fuente("Verdana", 13, true));
     Label4 = etiqueta(QStringLiteral("Tarnwick is a GUI to simplify the management of SQLite databases."), "Label4", this);
     Label4->setWordWrap(true);
-    Label5 = etiqueta(SitioWebProducto(), "Label5", this);
+    Label5 = etiqueta(DireccionWebProducto(), "Label5", this);
     Label6 = etiqueta(CorreoSoporte(), "Label6", this);
     Label2 = etiqueta(QStringLiteral("2006 - 02 - 16"), "Label2", this);
     Label1 = etiqueta(QStringLiteral("Version:"), "Label1", this);

@@ -349,8 +349,10 @@ TEST(Version, DownloadRefusesWhatIsNotAWholeHttpAnswer) {
     EXPECT_FALSE(DescargarArchivo(QStringLiteral("not a url"), local));
     EXPECT_FALSE(DescargarArchivo(QString(), local));
     EXPECT_FALSE(QFileInfo::exists(local));
-    // A folder that cannot be made is a failure too, not a crash.
-    EXPECT_FALSE(DescargarArchivo(http.url() + QStringLiteral("ok"), carpeta.file(QStringLiteral("local.ini/x/out.ini"))));
+    // An answer that arrives but cannot be kept is reported with the file's name.
+    const QString sinCarpeta = carpeta.file(QStringLiteral("local.ini/x/out.ini"));
+    EXPECT_EQ(errorDe([&] { DescargarArchivo(http.url() + QStringLiteral("ok"), sinCarpeta); }),
+              QStringLiteral("Cannot write \"") + sinCarpeta + QStringLiteral("\": Not a directory"));
     EXPECT_TRUE(DescargarArchivo(http.url() + QStringLiteral("ok"), local));
     EXPECT_EQ(leerArchivo(local), QByteArray("fine"));
 }
@@ -365,4 +367,40 @@ TEST(Version, ServerThatNeverAnswersIsGivenUpWithinTheLimit) {
     // Generous bound on a shared machine: the point is that it does not wait for ever.
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_FALSE(QFileInfo::exists(carpeta.file(QStringLiteral("lastversion.ini"))));
+}
+
+// ---- Every file of the two written whole or not at all ----------------------------------
+
+// The association's files and the downloaded lastversion.ini, each saved over an older copy
+// on a disk with no room left: the error names the file and the system's reason, and every
+// older file stays byte for byte.
+TEST(EscritorioDiscoLleno, AFailedWriteKeepsTheOldFileAndSaysWhy) {
+    DiscoPequeno disco;
+    if (!disco.montado())
+        GTEST_SKIP() << disco.motivo().toStdString();
+    AsociacionFreedesktop reg(QCoreApplication::applicationFilePath(), QString(), disco.path());
+    reg.asociar(QStringLiteral(".db"));
+    const QString local = disco.file(QStringLiteral("lastversion.ini"));
+    escribirArchivo(local, "[App]\nVersion=1.4.4.0\n");
+    const QStringList archivos{reg.archivoPaquete(QStringLiteral(".db")), reg.archivoEntrada(), reg.archivoMimeapps(),
+                               local};
+    QList<QByteArray> antes;
+    for (const QString &a : archivos)
+        antes << leerArchivo(a);
+    ServidorHttp http;
+    http.responder(QStringLiteral("/lastversion.ini"), 200, "[App]\nVersion=1.4.6.0\n");
+    disco.llenar();
+
+    // A new extension writes its package first: that is where the disk runs out.
+    EXPECT_EQ(errorDe([&] { reg.asociar(QStringLiteral(".sqb")); }),
+              QStringLiteral("Cannot write \"") + reg.archivoPaquete(QStringLiteral(".sqb")) +
+                  QStringLiteral("\": No space left on device"));
+    EXPECT_FALSE(QFileInfo::exists(reg.archivoPaquete(QStringLiteral(".sqb"))));
+    EXPECT_EQ(errorDe([&] { HayVersionNueva(QStringLiteral("1.4.5.0"), http.url(), disco.path()); }),
+              QStringLiteral("Cannot write \"") + local + QStringLiteral("\": No space left on device"));
+    for (int i = 0; i < archivos.size(); ++i)
+        EXPECT_EQ(leerArchivo(archivos.at(i)), antes.at(i)) << archivos.at(i).toStdString();
+    // No temporary file is left behind anywhere.
+    for (const QString &f : archivosBajo(disco.path()))
+        EXPECT_FALSE(QFileInfo(f).fileName().startsWith(QLatin1Char('.'))) << f.toStdString();
 }

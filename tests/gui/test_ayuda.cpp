@@ -5,6 +5,7 @@
 #include "VentanaFixture.h"
 
 #include "common/Asociacion.h"
+#include "common/Producto.h"
 #include "common/Version.h"
 #include "dialogs/UFAbout.h"
 #include "dialogs/UFAsosciarExtensiones.h"
@@ -251,7 +252,7 @@ TEST_F(AyudaTest, CheckForANewVersionAnswersFromTheSiteWithTheBusyCursor) {
 
 TEST_F(AyudaTest, WebSiteDefaultsToTheProductsAddress) {
     iniciar();
-    EXPECT_EQ(w->SitioWeb(), SitioWebProducto());
+    EXPECT_EQ(w->SitioWeb(), DireccionWebProducto());
     w->configuracion().escribirTexto(QStringLiteral("Misc"), QStringLiteral("WebSite"), QStringLiteral("http://mirror.example/"));
     EXPECT_EQ(w->SitioWeb(), QStringLiteral("http://mirror.example/"));
 }
@@ -270,7 +271,7 @@ TEST_F(AyudaTest, AboutShowsTheProductAndTheRunningVersion) {
         EXPECT_EQ(a.Label3->font().pixelSize(), 13);
         EXPECT_EQ(a.Label3->font().family(), QStringLiteral("Verdana"));
         EXPECT_EQ(a.Label4->text(), QStringLiteral("Tarnwick is a GUI to simplify the management of SQLite databases."));
-        EXPECT_EQ(a.Label5->text(), SitioWebProducto());
+        EXPECT_EQ(a.Label5->text(), DireccionWebProducto());
         EXPECT_EQ(a.Label6->text(), CorreoSoporte());
         EXPECT_EQ(a.Label2->text(), QStringLiteral("2006 - 02 - 16"));
         EXPECT_EQ(a.Label1->text(), QStringLiteral("Version:"));
