@@ -19,6 +19,7 @@
 //   UFPrincipalAyuda.cpp     the Help menu: file-type association, new-version check, About
 //   UFPrincipalBase.cpp      the "Database" tab: pragma values and their changes, the
 //                            integrity check and VACUUM
+//   UFPrincipalExportar.cpp  File > "Export": the SQL script of chosen tables
 #pragma once
 
 #include "common/Configuracion.h"
@@ -151,6 +152,8 @@ public:
     void BIntegrityCheckClick();
     void BVacuumClick();
     void EjecutarVacuum();
+    // File > "Export" (UFPrincipalExportar.cpp).
+    void Export1Click();
 
     // ---- Structure view --------------------------------------------------------
     QString TablaActual;

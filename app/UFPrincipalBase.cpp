@@ -12,6 +12,7 @@
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -36,6 +37,8 @@ void TFPrincipal::conectarBase() {
     // BCambiarCacheSize, BCambiarDefaultCacheSize and BCambiarUserVersion do nothing.
     connect(BIntegrityCheck, &QPushButton::clicked, this, comando([this] { BIntegrityCheckClick(); }));
     connect(BVacuum, &QPushButton::clicked, this, comando([this] { BVacuumClick(); }));
+    // File > "Export": the SQL script (app/UFPrincipalExportar.cpp).
+    connect(Export1, &QAction::triggered, this, comando([this] { Export1Click(); }));
 }
 
 // ---- Database information -------------------------------------------------------------

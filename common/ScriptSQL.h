@@ -1,0 +1,63 @@
+// The SQL script export: chosen tables written as a text file of SQL statements (their
+// CREATE statements and one INSERT per row), optionally inside a transaction, that the
+// sqlite3 shell or this program can run to rebuild them.
+//
+// File format: lines ended by CR LF (the last too), UTF-8 without a byte-order mark.
+//   BEGIN TRANSACTION;                      with the transaction option
+//   <CREATE text as stored>;                per table, with the structure option
+//   INSERT INTO "t" (a,b) VALUES(1,'x');    per row, with the data option
+//   COMMIT;                                 with the transaction option
+// Tables come in the order given. A value is written so that running the line gives
+// back the same value of the same storage class: NULL as NULL, BLOBs as X'…' hex, text
+// in single quotes (quotes doubled; a CR or NUL inside as char(13), char(0)), numbers bare in a column whose declared type is
+// numeric (or that has no type affinity at all), otherwise quoted, reals in the
+// shortest form that reads back as the same double. Names that are not plain
+// identifiers are quoted, so no name or value can change what a line does.
+//
+// Rows are written while they are read, through a buffer, so memory stays flat
+// whatever the table's size; the destination is replaced only when the whole script
+// was written, and a failed export leaves no file behind.
+#pragma once
+
+#include "data/RowStore.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class SqliteConnection;
+
+struct OpcionesScript {
+    bool estructura = true;  // "Structure": the CREATE statements
+    bool datos = true;       // "Data": one INSERT per row
+    bool transaccion = true; // "Include Transaccion": BEGIN TRANSACTION; … COMMIT;
+};
+
+// Told where the export stands: the table being written and the rows written of it so
+// far. Called every few hundred rows and after each table, so the window can repaint.
+using ProgresoScript = std::function<void(const QString &tabla, qint64 filas)>;
+
+// Writes the script of `tablas`, in that order, to `destino`, replacing it only once
+// complete. Errors (the database's, the file's) throw AppError; then the destination is
+// left as it was and no temporary file remains.
+void ExportarScriptSQL(SqliteConnection &conn, const QStringList &tablas, const OpcionesScript &opciones,
+                       const QString &destino, const ProgresoScript &progreso = {});
+
+// ---- Pieces of a line, shown here for their tests -----------------------------------
+
+// "INSERT INTO \"t\" (a,b) VALUES(": the table name double-quoted, columns bare when
+// plain identifiers and quoted otherwise.
+QString PrefijoInsert(const QString &tabla, const QStringList &columnas);
+
+// How a column's numbers are written: bare when its declared type is numeric or when it
+// has no type affinity (no type, or BLOB), where a quoted number would come back as text.
+bool NumerosSinComillas(const QString &tipoDeclarado);
+
+// A value as it stands in the VALUES list, appended to `out`.
+void AgregarValorSQL(QByteArray &out, const Cell &valor, bool numerosSinComillas);
+
+// A double in the shortest text that reads back as the same double, always with a
+// decimal point or an exponent so that it reads back as a real (5.0, 0.1, 1e+20);
+// infinities as 1e999 and -1e999, as SQLite itself writes them.
+QByteArray TextoRealExacto(double v);
