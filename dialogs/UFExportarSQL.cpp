@@ -153,6 +153,7 @@ void TFExportarSQL::FormCreate() {
     CLBTablas->clear();
     for (const QString &tabla : conn_.tableNames()) {
         auto *item = new QListWidgetItem(tabla, CLBTablas);
+        item->setToolTip(tabla); // a long name is cut short in its column
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
     }
