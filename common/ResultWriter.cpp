@@ -209,23 +209,29 @@ QString ResultWriter::fechaCorta(const QDate &date) {
 void ResultWriter::Guardar(SqliteQuery &query, const QString &path) const {
     if (!query.active())
         query.open();
+    // A result still being read is read on first, as the grid would; rows the store
+    // cannot hold are taken from a second run below.
+    while (query.fetching()) {
+        query.fetchMore(100);
+        avanzar(query.recordCount());
+    }
 
     const Layout layout = layoutDe(OutputType);
     const QStringList &names = query.fieldNames();
     const int nfields = int(names.size());
-    const int nrows = query.recordCount();
 
     ArchivoSeguro file(path);
     {
         Salida out(file);
         out.xml = layout == Layout::Xml;
-        // One row's values, decoded in one pass (cell by cell, a wide row costs columns²).
-        std::vector<Cell> fila(static_cast<size_t>(nfields));
         // Per-column pieces, encoded once.
         std::vector<QByteArray> antes(static_cast<size_t>(nfields));
         std::vector<QByteArray> despues(static_cast<size_t>(nfields));
         const QByteArray nombre = NombreResultado.toUtf8();
+        const QByteArray sep = FieldSeparator.toUtf8();
+        const QByteArray td = "<td style=\"" + CellClass.toUtf8() + "\">";
 
+        // The header item.
         switch (layout) {
         case Layout::Xml: {
             const QString fecha = fechaCreacion ? fechaCreacion() : fechaCorta(QDate::currentDate());
@@ -236,19 +242,6 @@ void ResultWriter::Guardar(SqliteQuery &query, const QString &path) const {
                 antes[size_t(f)] = "      <" + n + '>';
                 despues[size_t(f)] = "</" + n + ">\n";
             }
-            for (int r = 0; r < nrows; ++r) {
-                query.readRow(r, fila.data());
-                out.add("   <record>\n", 12);
-                for (int f = 0; f < nfields; ++f) {
-                    out.add(antes[size_t(f)]);
-                    out.addValue(fila[size_t(f)], true);
-                    out.add(despues[size_t(f)]);
-                }
-                out.add("   </record>\n", 13);
-                out.finItem();
-            }
-            out.add("   </table>\n", 12);
-            out.finItem();
             break;
         }
         case Layout::Html: {
@@ -261,40 +254,88 @@ void ResultWriter::Guardar(SqliteQuery &query, const QString &path) const {
                 head += th + escapar(n) + "</td>";
             out.add(head);
             out.finItem();
-            const QByteArray td = "<td style=\"" + CellClass.toUtf8() + "\">";
-            for (int r = 0; r < nrows; ++r) {
-                query.readRow(r, fila.data());
+            break;
+        }
+        case Layout::Text:
+            out.add(names.join(FieldSeparator).toUtf8());
+            out.finItem();
+            break;
+        }
+
+        // One item per row.
+        auto escribirFila = [&](const Cell *fila) {
+            switch (layout) {
+            case Layout::Xml:
+                out.add("   <record>\n", 12);
+                for (int f = 0; f < nfields; ++f) {
+                    out.add(antes[size_t(f)]);
+                    out.addValue(fila[f], true);
+                    out.add(despues[size_t(f)]);
+                }
+                out.add("   </record>\n", 13);
+                break;
+            case Layout::Html:
                 out.add("<tr>\n", 5);
                 for (int f = 0; f < nfields; ++f) {
                     out.add(td);
-                    out.addValue(fila[size_t(f)], true);
+                    out.addValue(fila[f], true);
                     out.add("</td>", 5);
                 }
                 out.add("</tr>\n", 6);
-                out.finItem();
-            }
-            out.add("</table>\n</body>\n</html>\n", 25);
-            out.finItem();
-            break;
-        }
-        case Layout::Text: {
-            const QByteArray sep = FieldSeparator.toUtf8();
-            out.add(names.join(FieldSeparator).toUtf8());
-            out.finItem();
-            for (int r = 0; r < nrows; ++r) {
-                query.readRow(r, fila.data());
+                break;
+            case Layout::Text:
                 for (int f = 0; f < nfields; ++f) {
                     if (f > 0)
                         out.add(sep);
-                    out.addValue(fila[size_t(f)], false);
+                    out.addValue(fila[f], false);
                 }
-                out.finItem();
+                break;
             }
+            out.finItem();
+        };
+        qint64 escritas = 0;
+        auto contar = [&] {
+            if ((++escritas & 4095) == 0)
+                avanzar(escritas);
+        };
+        if (query.fetchState() == SqliteQuery::FetchState::Complete) {
+            // One row's values, decoded in one pass (cell by cell, a wide row costs columns²).
+            std::vector<Cell> fila(static_cast<size_t>(nfields > 0 ? nfields : 1));
+            const int nrows = query.recordCount();
+            for (int r = 0; r < nrows; ++r) {
+                query.readRow(r, fila.data());
+                escribirFila(fila.data());
+                contar();
+            }
+        } else {
+            // Stopped or capped: the store holds only the first rows, so every row comes
+            // from running the statement again, straight to the file.
+            query.rerun([&](const Cell *fila) {
+                escribirFila(fila);
+                contar();
+            });
+        }
+
+        // The footer item.
+        switch (layout) {
+        case Layout::Xml:
+            out.add("   </table>\n", 12);
+            out.finItem();
+            break;
+        case Layout::Html:
+            out.add("</table>\n</body>\n</html>\n", 25);
+            out.finItem();
+            break;
+        case Layout::Text:
             out.finItem(); // the empty footer
             break;
-        }
         }
         out.flush();
     }
     file.confirmar();
+}
+
+void ResultWriter::avanzar(qint64 filas) const {
+    if (progreso)
+        progreso(filas);
 }

@@ -9,9 +9,11 @@
 // it), and the XML one is well-formed: column names that are not XML names are mended
 // (see nombreXml) and characters XML cannot hold are written as visible stand-ins.
 // Rows are read straight from the query's row store and written through a buffer, so a
-// large result is never copied in memory; the query's current row is not touched. The
-// file is replaced only when every byte was written, so an error never leaves half a
-// file behind.
+// large result is never copied in memory; the query's current row is not touched. A
+// result the store holds only in part (its reading was stopped, or reached the memory
+// ceiling) is written whole all the same: the statement runs again and its rows go
+// straight to the file. The file is replaced only when every byte was written, so an
+// error never leaves half a file behind.
 #pragma once
 
 #include <QDate>
@@ -36,9 +38,15 @@ public:
     // The CreationDate text; when unset, today in the user's short date form.
     std::function<QString()> fechaCreacion;
 
+    // Called now and then while a save runs, with the rows read or written so far; it
+    // may throw (an AppError saying why) to stop the save, and then no file is written.
+    std::function<void(qint64 filas)> progreso;
+
     // Writes every row of `query` to `path` in the chosen layout, replacing the file.
-    // A query that is not open is opened first (its statement runs again). Errors (the
-    // query's, the file's) throw AppError; then no file is written or changed.
+    // A query that is not open is opened first (its statement runs again); one still
+    // being read is read to its end first; one stopped or capped runs again (a statement
+    // that changes data is not, and the save fails saying so). Errors (the query's, the
+    // file's) throw AppError; then no file is written or changed.
     void Guardar(SqliteQuery &query, const QString &path) const;
 
     // A column name as an XML element name: every character a name cannot hold under
@@ -49,4 +57,7 @@ public:
 
     // `date` in the user's short date form.
     static QString fechaCorta(const QDate &date);
+
+private:
+    void avanzar(qint64 filas) const;
 };

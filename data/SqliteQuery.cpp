@@ -121,79 +121,120 @@ Sentencia SqliteQuery::prepare() {
     return prepararPrimera(conn_.handle(), parsearParametros(sql_));
 }
 
-void SqliteQuery::open() {
-    if (active_)
-        return;
-    Sentencia holder = prepare();
-    sqlite3_stmt *stmt = holder.get();
-    sqlite3 *db = conn_.handle();
+namespace {
 
-    // Fields: every result column but those named rowid, which give the row identity.
-    const int ncols = sqlite3_column_count(stmt);
+// The fields of a prepared statement: every result column but those named rowid, which
+// give the row identity (the first of them).
+struct Columnas {
     std::vector<int> fieldCols;
     int rowIdCol = -1;
     QStringList names, types;
-    for (int c = 0; c < ncols; ++c) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+};
+
+Columnas describir(sqlite3_stmt *stmt) {
+    Columnas c;
+    const int ncols = sqlite3_column_count(stmt);
+    for (int i = 0; i < ncols; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
         if (name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) {
-            if (rowIdCol < 0) rowIdCol = c;
+            if (c.rowIdCol < 0) c.rowIdCol = i;
             continue;
         }
         QString unique = name;
-        for (int k = 1; names.contains(unique, Qt::CaseInsensitive); ++k)
+        for (int k = 1; c.names.contains(unique, Qt::CaseInsensitive); ++k)
             unique = name + QLatin1Char('_') + QString::number(k);
-        names.append(unique);
-        types.append(QString::fromUtf8(sqlite3_column_decltype(stmt, c)));
-        fieldCols.push_back(c);
+        c.names.append(unique);
+        c.types.append(QString::fromUtf8(sqlite3_column_decltype(stmt, i)));
+        c.fieldCols.push_back(i);
     }
+    return c;
+}
 
+// The fields of the row the statement stands on; text and blobs point into SQLite's
+// buffers, valid until the next step.
+void leerCeldas(sqlite3_stmt *stmt, const std::vector<int> &fieldCols, Cell *cells) {
     const int nfields = int(fieldCols.size());
-    rows_.reset(nfields);
-    // The rows read so far go when the read fails (a step error, memory running out).
-    struct SoltarFilas {
-        RowStore &rows;
-        bool soltar = true;
-        ~SoltarFilas() {
-            if (soltar)
-                rows.reset(0);
+    for (int f = 0; f < nfields; ++f) {
+        const int c = fieldCols[size_t(f)];
+        Cell &cell = cells[f];
+        switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER:
+            cell = Cell::fromInteger(sqlite3_column_int64(stmt, c));
+            break;
+        case SQLITE_FLOAT:
+            cell = Cell::fromReal(sqlite3_column_double(stmt, c));
+            break;
+        case SQLITE_TEXT: {
+            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+            cell = Cell::fromText(p, sqlite3_column_bytes(stmt, c));
+            break;
         }
-    } soltarFilas{rows_};
-    std::vector<Cell> cells(size_t(nfields > 0 ? nfields : 1));
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int f = 0; f < nfields; ++f) {
-            const int c = fieldCols[size_t(f)];
-            Cell &cell = cells[size_t(f)];
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                cell = Cell::fromInteger(sqlite3_column_int64(stmt, c));
-                break;
-            case SQLITE_FLOAT:
-                cell = Cell::fromReal(sqlite3_column_double(stmt, c));
-                break;
-            case SQLITE_TEXT: {
-                const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                cell = Cell::fromText(p, sqlite3_column_bytes(stmt, c));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const char *p = static_cast<const char *>(sqlite3_column_blob(stmt, c));
-                cell = Cell::fromBlob(p, sqlite3_column_bytes(stmt, c));
-                break;
-            }
-            default:
-                cell = Cell::null();
-            }
+        case SQLITE_BLOB: {
+            const char *p = static_cast<const char *>(sqlite3_column_blob(stmt, c));
+            cell = Cell::fromBlob(p, sqlite3_column_bytes(stmt, c));
+            break;
         }
-        const int64_t key = rowIdCol >= 0 ? sqlite3_column_int64(stmt, rowIdCol) : 0;
-        rows_.appendRow(key, cells.data());
+        default:
+            cell = Cell::null();
+        }
     }
-    terminarSentencia(db, holder, rc);
-    soltarFilas.soltar = false;
+}
 
-    fieldNames_ = names;
-    declTypes_ = types;
-    hasRowId_ = rowIdCol >= 0;
+// How long a statement may hold the thread before the window gets a turn.
+constexpr qint64 kPasoLargoMs = 50;
+// SQLite calls the progress handler after this many virtual machine instructions: often
+// enough to notice 50 ms, rarely enough to cost nothing.
+constexpr int kInstruccionesProgreso = 1000;
+
+// Installs a query's progress handler on the connection while a statement of it runs.
+class Vigilancia {
+public:
+    Vigilancia(sqlite3 *db, bool on, int (*cb)(void *), void *self) : db_(on ? db : nullptr) {
+        if (db_)
+            sqlite3_progress_handler(db_, kInstruccionesProgreso, cb, self);
+    }
+    ~Vigilancia() {
+        if (db_)
+            sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
+    Vigilancia(const Vigilancia &) = delete;
+    Vigilancia &operator=(const Vigilancia &) = delete;
+
+private:
+    sqlite3 *db_;
+};
+
+} // namespace
+
+void SqliteQuery::open() { openFirstRows(-1); }
+
+void SqliteQuery::openFirstRows(int ms) {
+    if (active_)
+        return;
+    fetchClock_.start();
+    Sentencia holder = prepare();
+    Columnas cols = describir(holder.get());
+
+    rows_.reset(int(cols.fieldCols.size()));
+    fieldCols_ = std::move(cols.fieldCols);
+    rowIdCol_ = cols.rowIdCol;
+    pendiente_ = std::move(holder);
+    fetchState_ = FetchState::Fetching;
+    fetchMs_ = -1;
+    stopAsked_ = false;
+    try {
+        readRows(ms);
+    } catch (...) {
+        // The rows read so far go when the read fails (a step error, say).
+        pendiente_.reset();
+        rows_.reset(0);
+        fetchState_ = FetchState::Complete;
+        throw;
+    }
+
+    fieldNames_ = cols.names;
+    declTypes_ = cols.types;
+    hasRowId_ = rowIdCol_ >= 0;
     active_ = true;
     current_ = rows_.rowCount() > 0 ? 0 : -1;
     bof_ = true;
@@ -204,12 +245,151 @@ void SqliteQuery::open() {
         scrolled();
 }
 
+int SqliteQuery::onProgress(void *self) {
+    auto *q = static_cast<SqliteQuery *>(self);
+    if (q->stopAsked_)
+        return 1;
+    if (!q->whileWaiting || q->stepClock_.elapsed() < kPasoLargoMs)
+        return 0;
+    bool parar = true;
+    try {
+        parar = q->whileWaiting();
+    } catch (...) {
+        // Nothing may cross SQLite's frames; a failing hook ends the statement.
+    }
+    q->stepClock_.restart();
+    if (parar)
+        q->stopAsked_ = true;
+    return q->stopAsked_ ? 1 : 0;
+}
+
+int SqliteQuery::step(sqlite3_stmt *stmt) {
+    inStep_ = true;
+    const int rc = sqlite3_step(stmt);
+    inStep_ = false;
+    return rc;
+}
+
+void SqliteQuery::readRows(int ms) {
+    sqlite3 *db = conn_.handle();
+    sqlite3_stmt *stmt = pendiente_.get();
+    const int nfields = int(fieldCols_.size());
+    std::vector<Cell> cells(size_t(nfields > 0 ? nfields : 1));
+    QElapsedTimer reloj;
+    reloj.start();
+    stepClock_.start();
+    Vigilancia vigilancia(db, bool(whileWaiting), &SqliteQuery::onProgress, this);
+    int rc;
+    for (int n = 1;; ++n) {
+        rc = step(stmt);
+        if (rc != SQLITE_ROW)
+            break;
+        // The ceiling is looked at before a row is kept, so a capped result always has
+        // at least one row more than it holds.
+        if (memoryLimit_ > 0 && rows_.memoryUsed() >= memoryLimit_) {
+            endFetch(FetchState::Capped);
+            return;
+        }
+        leerCeldas(stmt, fieldCols_, cells.data());
+        const int64_t key = rowIdCol_ >= 0 ? sqlite3_column_int64(stmt, rowIdCol_) : 0;
+        try {
+            rows_.appendRow(key, cells.data());
+        } catch (const std::bad_alloc &) {
+            // The machine ran out before the ceiling did: keep what fits.
+            endFetch(FetchState::Capped);
+            return;
+        }
+        if (ms >= 0 && (n & 31) == 0 && reloj.elapsed() >= ms)
+            return;
+    }
+    if (rc == SQLITE_INTERRUPT && stopAsked_) {
+        endFetch(FetchState::Stopped);
+        return;
+    }
+    terminarSentencia(db, pendiente_, rc); // a step error throws SQLite's message
+    endFetch(FetchState::Complete);
+}
+
+void SqliteQuery::endFetch(FetchState state) {
+    pendiente_.reset();
+    fetchState_ = state;
+    fetchMs_ = fetchClock_.elapsed();
+    stopAsked_ = false;
+}
+
+bool SqliteQuery::fetchMore(int ms) {
+    if (!fetching())
+        return false;
+    const int first = rows_.rowCount();
+    try {
+        readRows(ms);
+    } catch (...) {
+        pendiente_.reset();
+        close();
+        throw;
+    }
+    const int added = rows_.rowCount() - first;
+    if (added > 0) {
+        // The cursor leaves eof once rows follow it; the first rows make a current row.
+        if (current_ < 0) {
+            current_ = 0;
+            bof_ = true;
+        }
+        eof_ = false;
+        if (afterFetch)
+            afterFetch(first, added);
+        if (first == 0)
+            scrolled();
+    }
+    if (!fetching() && afterFetchEnd)
+        afterFetchEnd();
+    return fetching();
+}
+
+void SqliteQuery::stopFetching() {
+    if (inStep_) {
+        stopAsked_ = true;
+        return;
+    }
+    if (!fetching())
+        return;
+    endFetch(FetchState::Stopped);
+    if (afterFetchEnd)
+        afterFetchEnd();
+}
+
+void SqliteQuery::rerun(const std::function<void(const Cell *cells)> &fila) {
+    Sentencia holder = prepare();
+    sqlite3_stmt *stmt = holder.get();
+    if (!sqlite3_stmt_readonly(stmt))
+        throw AppError(QStringLiteral("The result was not read to its end, and its statement changes data, so "
+                                      "it is not run again to read the rest."));
+    const Columnas cols = describir(stmt);
+    if (cols.names != fieldNames_)
+        throw AppError(QStringLiteral("The statement no longer gives the columns of the result; run it again."));
+    std::vector<Cell> cells(size_t(cols.fieldCols.empty() ? 1 : cols.fieldCols.size()));
+    stepClock_.start();
+    stopAsked_ = false;
+    Vigilancia vigilancia(conn_.handle(), bool(whileWaiting), &SqliteQuery::onProgress, this);
+    int rc;
+    while ((rc = step(stmt)) == SQLITE_ROW) {
+        leerCeldas(stmt, cols.fieldCols, cells.data());
+        fila(cells.data());
+    }
+    stopAsked_ = false;
+    terminarSentencia(conn_.handle(), holder, rc);
+}
+
 void SqliteQuery::execSQL() {
     close();
     Sentencia stmt = prepare();
+    stepClock_.start();
+    stopAsked_ = false;
+    Vigilancia vigilancia(conn_.handle(), bool(whileWaiting), &SqliteQuery::onProgress, this);
     int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    while ((rc = step(stmt.get())) == SQLITE_ROW) {
     }
+    stopAsked_ = false;
     terminarSentencia(conn_.handle(), stmt, rc);
 }
 
@@ -219,6 +399,10 @@ void SqliteQuery::close() {
     if (beforeClose)
         beforeClose();
     active_ = false;
+    // A reading still going ends here: the statement is finalised with the rows.
+    pendiente_.reset();
+    fetchState_ = FetchState::Complete;
+    fetchMs_ = -1;
     rows_.reset(0);
     fieldNames_.clear();
     declTypes_.clear();

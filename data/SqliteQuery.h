@@ -6,6 +6,14 @@
 // fields named after the columns (a repeated name gets "_1", "_2"…), and a column named
 // rowid, in any letter case, becomes the row's hidden identity instead of a field.
 //
+// A large result can instead be read in slices (openFirstRows, then fetchMore), so a
+// window shows the first rows at once and keeps reading between its events: the
+// statement stays prepared between slices and the rows arrive in the same store, in the
+// same order, with the same fields as a whole open would give. Reading can be stopped
+// (the rows read stay) and is stopped by a ceiling on the memory the rows take. While a
+// single step runs long (a sort, a scan that finds nothing), a hook lets the window
+// repaint and ask for the statement to be interrupted.
+//
 // Before preparing, parameters are parsed the way the program has always done it: outside
 // quoted text and comments a colon followed by a name becomes "?", a doubled colon
 // becomes one colon. Parameters are never bound, so SQLite reads them as NULL.
@@ -14,10 +22,12 @@
 #include "data/RowStore.h"
 #include "data/SqliteConnection.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -49,6 +59,43 @@ public:
     // Runs the first statement of the text to its end without keeping rows.
     void execSQL();
     bool active() const { return active_; }
+
+    // ---- Reading in slices ----------------------------------------------------------
+    // How the reading of the rows stands.
+    enum class FetchState {
+        Complete, // every row is in
+        Fetching, // the statement is still open; fetchMore() reads on
+        Stopped,  // stopped on request: the rows read stay, the rest was not read
+        Capped,   // the memory ceiling was reached: the rows read stay, the result has more
+    };
+    // Like open(), but reads rows only for about `ms` milliseconds (every row when the
+    // statement ends sooner; a negative `ms` reads them all). afterOpen runs with the
+    // rows read so far; the statement stays open while fetching().
+    void openFirstRows(int ms);
+    // Reads on for about `ms` milliseconds; returns fetching(). Rows read go to
+    // afterFetch, the end of the reading to afterFetchEnd. A step error closes the
+    // query (its rows go, as with open()) and throws AppError with SQLite's message.
+    bool fetchMore(int ms);
+    // Ends the reading: the rows read stay and the statement is finalised. Called while a
+    // step runs (from whileWaiting), it has SQLite interrupt that step instead and the
+    // reading ends when the step returns. For execSQL() the statement fails with
+    // SQLite's "interrupted".
+    void stopFetching();
+    bool fetching() const { return pendiente_ != nullptr; }
+    FetchState fetchState() const { return fetchState_; }
+    // Milliseconds from the start of the open to the end of the reading (-1 while
+    // fetching or closed).
+    qint64 fetchMilliseconds() const { return fetchMs_; }
+    // Bytes the kept rows may take (RowStore::memoryUsed); reaching it ends the reading
+    // as Capped. 0: no ceiling. Applies from the next open.
+    void setMemoryLimit(size_t bytes) { memoryLimit_ = bytes; }
+    size_t memoryLimit() const { return memoryLimit_; }
+    // Runs the statement again and hands every row to `fila` (the fields only, in field
+    // order) without keeping it: a complete pass over a result the store holds only in
+    // part. The statement must still give the same fields and change nothing (a
+    // statement that writes is not run again). `fila` may throw to stop the pass.
+    // Throws AppError.
+    void rerun(const std::function<void(const Cell *cells)> &fila);
 
     // Cursor, in the way data sets have always worked: next() on the last row sets eof()
     // and stays there; prior() on the first sets bof().
@@ -90,10 +137,28 @@ public:
     std::function<void()> afterScroll;
     std::function<void()> beforeClose;
     std::function<void()> afterClose;
+    // Rows [first, first + count) were appended by fetchMore.
+    std::function<void(int first, int count)> afterFetch;
+    // A reading that was still going after openFirstRows ended (all rows in, stopped or
+    // capped); not run when the query closes.
+    std::function<void()> afterFetchEnd;
+    // While a statement of this query holds the thread longer than a moment (one long
+    // step, or a whole open()), called about every 50 ms: a window repaints there and
+    // looks for a stop request. Returning true interrupts the statement. It must not use
+    // this query or its connection. SQLite calls it between instructions, so work done
+    // inside one instruction (sorting a large result, say) is not broken up.
+    std::function<bool()> whileWaiting;
 
 private:
     Sentencia prepare();
     void scrolled();
+    // Steps the open statement, keeping rows, for about `ms` ms (all when negative).
+    // Ends the reading when the statement ends, a stop is asked for or the ceiling is
+    // reached; a step error finalises the statement and throws.
+    void readRows(int ms);
+    void endFetch(FetchState state);
+    int step(sqlite3_stmt *stmt);
+    static int onProgress(void *self);
 
     SqliteConnection &conn_;
     QString sql_;
@@ -105,6 +170,19 @@ private:
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;
+
+    // The statement being read in slices, and how its columns map to fields.
+    Sentencia pendiente_;
+    std::vector<int> fieldCols_;
+    int rowIdCol_ = -1;
+    FetchState fetchState_ = FetchState::Complete;
+    size_t memoryLimit_ = 0;
+    QElapsedTimer fetchClock_;
+    qint64 fetchMs_ = -1;
+    // Set while sqlite3_step runs, and when a stop was asked for meanwhile.
+    bool inStep_ = false;
+    bool stopAsked_ = false;
+    QElapsedTimer stepClock_;
 };
 
 // The first statement of a text as SQLite reads it: prepared (after parameter parsing)
