@@ -160,7 +160,11 @@ QTime timeFromText(const QString &s) {
     return QTime(h, mi, sec, ms);
 }
 
-QString cellText(const Cell &c) { return c.toString(); }
+// Numbers, dates, times and booleans are short: a longer text is none of them, and is not
+// decoded whole (it may be megabytes long) only to find that out.
+constexpr int kTextoCorto = 1024;
+
+QString cellText(const Cell &c) { return c.size > kTextoCorto ? QString() : c.toString(); }
 
 } // namespace
 

@@ -27,10 +27,21 @@ QueryModel::QueryModel(SqliteQuery *query, QObject *parent) : QAbstractTableMode
     auto prevAfterClose = query_->afterClose;
     query_->afterClose = [self, prevAfterClose] {
         if (self && self->reseteando_) {
+            self->filas_ = 0;
             self->reseteando_ = false;
             self->endResetModel();
         }
         if (prevAfterClose) prevAfterClose();
+    };
+    auto prevFetch = query_->afterFetch;
+    query_->afterFetch = [self, prevFetch](int first, int count) {
+        if (self) self->filasLeidas();
+        if (prevFetch) prevFetch(first, count);
+    };
+    auto prevFetchEnd = query_->afterFetchEnd;
+    query_->afterFetchEnd = [self, prevFetchEnd] {
+        if (self) self->anunciarFilas();
+        if (prevFetchEnd) prevFetchEnd();
     };
     auto prevScroll = query_->afterScroll;
     query_->afterScroll = [self, prevScroll] {
@@ -43,13 +54,31 @@ void QueryModel::reiniciar() {
     if (reseteando_)
         return;
     beginResetModel();
+    filas_ = query_->active() ? query_->recordCount() : 0;
+    ultimoAnuncio_.start();
     endResetModel();
+}
+
+void QueryModel::filasLeidas() {
+    constexpr qint64 kIntervaloMs = 250;
+    if (filas_ == 0 || !ultimoAnuncio_.isValid() || ultimoAnuncio_.elapsed() >= kIntervaloMs)
+        anunciarFilas();
+}
+
+void QueryModel::anunciarFilas() {
+    const int n = query_->active() ? query_->recordCount() : 0;
+    if (reseteando_ || n <= filas_)
+        return;
+    beginInsertRows(QModelIndex(), filas_, n - 1);
+    filas_ = n;
+    endInsertRows();
+    ultimoAnuncio_.start();
 }
 
 int QueryModel::rowCount(const QModelIndex &parent) const {
     if (parent.isValid() || !query_->active())
         return 0;
-    return query_->recordCount();
+    return filas_;
 }
 
 int QueryModel::columnCount(const QModelIndex &parent) const {
@@ -59,7 +88,7 @@ int QueryModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant QueryModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || !query_->active() || index.row() >= query_->recordCount() ||
+    if (!index.isValid() || !query_->active() || index.row() >= filas_ ||
         index.column() >= query_->fieldCount())
         return QVariant();
     const Cell c = query_->cellAt(index.row(), index.column());
@@ -70,7 +99,7 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const {
         case CellType::Blob: return QVariant();
         case CellType::Integer: return QString::number(c.integer);
         case CellType::Real: return textoReal(c.real);
-        case CellType::Text: return QString::fromUtf8(c.data, c.size);
+        case CellType::Text: return vistaPrevia(c);
         }
         return QVariant();
     case Qt::DecorationRole:
@@ -121,6 +150,26 @@ QIcon QueryModel::iconoBlob() {
     return icon;
 }
 
+QString vistaPrevia(const Cell &c) {
+    if (c.type != CellType::Text && c.type != CellType::Blob)
+        return c.toString();
+    // Every character takes at least one byte: a value this short is shown whole.
+    if (c.size <= kCaracteresVistaPrevia)
+        return QString::fromUtf8(c.data, c.size);
+    // Enough bytes for the characters shown (at most 4 bytes each), cut where a
+    // character starts so the last one is not mangled.
+    qsizetype n = std::min<qsizetype>(c.size, qsizetype(kCaracteresVistaPrevia) * 4 + 4);
+    if (n < c.size)
+        while (n > 0 && (static_cast<unsigned char>(c.data[n]) & 0xC0) == 0x80)
+            --n;
+    QString s = QString::fromUtf8(c.data, n);
+    if (s.size() > kCaracteresVistaPrevia || n < c.size) {
+        s.truncate(kCaracteresVistaPrevia);
+        s += QChar(0x2026);
+    }
+    return s;
+}
+
 void enlazarGrilla(DataGrid *grid, QueryModel *model) {
     grid->setModel(model);
     SqliteQuery *q = model->query();
@@ -129,6 +178,6 @@ void enlazarGrilla(DataGrid *grid, QueryModel *model) {
         if (row >= 0 && q->active())
             q->moveTo(row);
     });
-    if (q->active() && q->recordCount() > 0)
+    if (q->active() && model->rowCount() > 0)
         grid->irAFila(q->currentRow());
 }

@@ -3,15 +3,25 @@
 // Cells are read from the query's row store when the view asks for them; nothing is
 // copied per cell or per row, so a result of a million rows is shown as soon as the
 // query has it. Column titles are the query's field names. NULL shows as an empty cell
-// and a BLOB as a small symbol, never as its bytes.
+// and a BLOB as a small symbol, never as its bytes; a long text shows its start (see
+// vistaPrevia), so no view ever lays out or measures a value of megabytes.
 //
 // The model follows the query through its events: it resets when the query opens and
 // closes, and reports moves of the query's current row (see enlazarGrilla). It keeps
 // whatever handlers the owner set on those events before creating the model and runs
 // them after its own; an owner that sets them later must call reiniciar() itself.
+//
+// While the query reads its rows in slices, the model shows the rows read so far and
+// tells the views of new ones in batches (the first rows at once, then at most about
+// four times a second, and the rest when the reading ends): each announcement costs a
+// view work in proportion to all its rows, so announcing every slice of a ten-million-row
+// read would cost more than the reading.
 #pragma once
 
+#include "data/RowStore.h"
+
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QIcon>
 
 class SqliteQuery;
@@ -32,6 +42,8 @@ public:
 
     // Tells the views that the query's rows and fields changed as a whole.
     void reiniciar();
+    // Tells the views of every row the query has read and they have not been told of.
+    void anunciarFilas();
 
     // The symbol a BLOB cell shows.
     static QIcon iconoBlob();
@@ -41,9 +53,22 @@ signals:
     void filaActualMovida(int row);
 
 private:
+    void filasLeidas();
+
     SqliteQuery *query_;
     bool reseteando_ = false;
+    // Rows the views know of, and when they were last told.
+    int filas_ = 0;
+    QElapsedTimer ultimoAnuncio_;
 };
+
+// At most this many characters of a text value are shown in a grid cell.
+constexpr int kCaracteresVistaPrevia = 2000;
+// What a grid cell shows of a value: numbers in SQLite's text form, text and blob bytes
+// decoded as UTF-8 up to kCaracteresVistaPrevia characters and "…" after a value that
+// goes on. Only the start of a long value is decoded, so a cell holding megabytes costs
+// no more to show than one holding a line.
+QString vistaPrevia(const Cell &c);
 
 // Shows `model` in `grid` and keeps the grid's current row and the query's current row
 // together in both directions, the way a data-aware grid follows its data set.

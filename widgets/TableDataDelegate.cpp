@@ -2,7 +2,9 @@
 #include "widgets/TableDataDelegate.h"
 
 #include "data/TableData.h"
+#include "widgets/Prompts.h"
 #include "widgets/TableDataModel.h"
+#include "widgets/VisorTexto.h"
 
 #include <QAbstractItemView>
 #include <QDateEdit>
@@ -40,6 +42,22 @@ QValidator *caracteresNumero(FieldKind kind, QObject *parent) {
 
 } // namespace
 
+void abrirValorGrande(QAbstractItemView *view, const QPersistentModelIndex &celda) {
+    auto *model = qobject_cast<TableDataModel *>(const_cast<QAbstractItemModel *>(celda.model()));
+    if (!celda.isValid() || !model)
+        return;
+    const QString columna = model->headerData(celda.column(), Qt::Horizontal).toString();
+    std::function<bool(const QByteArray &)> alCargar;
+    if (model->flags(celda) & Qt::ItemIsEditable)
+        alCargar = [model, celda](const QByteArray &utf8) {
+            return celda.isValid() && model->setData(celda, QString::fromUtf8(utf8), Qt::EditRole);
+        };
+    VentanaValor ventana(columna, celda.data(TableDataModel::BytesRole).toByteArray(), alCargar, view);
+    prompts().ejecutar(ventana);
+    if (view && celda.isValid())
+        view->update(celda);
+}
+
 TableDataDelegate::TableDataDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 QWidget *TableDataDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
@@ -48,6 +66,17 @@ QWidget *TableDataDelegate::createEditor(QWidget *parent, const QStyleOptionView
     const FieldKind kind = kindOf(index);
     if (!model || isBinaryKind(kind) || kind == FieldKind::Boolean)
         return nullptr;
+    if (isTextKind(kind)) {
+        const QByteArray v = index.data(TableDataModel::BytesRole).toByteArray();
+        if (valorGrande(v.constData(), v.size())) {
+            // Too large for an editor over the cell: its own window, once the view has
+            // finished asking for an editor.
+            auto *view = qobject_cast<QAbstractItemView *>(parent ? parent->parentWidget() : nullptr);
+            const QPersistentModelIndex celda(index);
+            QTimer::singleShot(0, parent, [view, celda] { abrirValorGrande(view, celda); });
+            return nullptr;
+        }
+    }
     // Opening an editor starts editing the row (moving to it first).
     if (!model->comenzarEdicion(index))
         return nullptr;

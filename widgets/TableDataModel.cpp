@@ -77,10 +77,13 @@ QString TableDataModel::textoCelda(int row, int field) const {
 QString TableDataModel::textoCelda(const Cell &c, FieldKind kind) {
     if (c.isNull())
         return QString();
+    // Text shows its start only: a value of megabytes is never decoded whole to be shown.
+    if (isTextKind(kind))
+        return vistaPrevia(c);
     const QVariant v = typedValueOf(c, kind);
     // A value that does not read as its column's kind shows as it is stored.
     if (!v.isValid())
-        return isBinaryKind(kind) ? QString() : c.toString();
+        return isBinaryKind(kind) ? QString() : vistaPrevia(c);
     switch (kind) {
     case FieldKind::Integer: return QString::number(v.toLongLong());
     case FieldKind::Float: return QLocale().toString(v.toDouble(), 'g', QLocale::FloatingPointShortest);
@@ -92,7 +95,7 @@ QString TableDataModel::textoCelda(const Cell &c, FieldKind kind) {
     case FieldKind::Time: return timeText(v.toTime());
     case FieldKind::DateTime:
     case FieldKind::Timestamp: return textoFechaHora(v.toDateTime());
-    default: return c.toString();
+    default: return vistaPrevia(c);
     }
 }
 
@@ -132,6 +135,12 @@ QVariant TableDataModel::data(const QModelIndex &index, int role) const {
         return int(f.kind);
     case TypingLimitRole:
         return f.typingLimit;
+    case BytesRole: {
+        const Cell c = data_.cellAt(row, field);
+        if (c.type != CellType::Text && c.type != CellType::Blob)
+            return QVariant();
+        return QByteArray::fromRawData(c.data, c.size);
+    }
     default:
         return QVariant();
     }

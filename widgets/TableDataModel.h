@@ -20,6 +20,9 @@ public:
     enum Roles {
         KindRole = Qt::UserRole + 1, // int(FieldKind) of the column
         TypingLimitRole,             // characters the user may type (0: no limit)
+        // The stored bytes of a text or blob value, not copied: valid until the row or
+        // the data set changes, so read them and let them go.
+        BytesRole,
     };
 
     // The data set must outlive the model.

@@ -1,0 +1,170 @@
+// A table whose one cell holds 50 MB of text, against the same table with a 1 KB cell,
+// in the Table Data grid as the window builds it (data set, model, grid, cell editors):
+//   - opening the table and painting the grid;
+//   - repainting it;
+//   - a click on the cell (it becomes current) and the time until its editor shows;
+//   - the memory the huge value costs beyond one copy.
+//   bench_huge_value [--dir DIR] [--runs K] [--mb N]
+#include "bench/BenchUtil.h"
+#include "data/SqliteConnection.h"
+#include "data/TableData.h"
+#include "widgets/DataGrid.h"
+#include "widgets/Prompts.h"
+#include "widgets/TableDataController.h"
+#include "widgets/TableDataModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+
+namespace {
+
+double picoMiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &l : f.readAll().split('\n'))
+            if (l.startsWith("VmHWM:"))
+                return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return bench::peakRssMiB();
+}
+
+std::string crearBase(const std::string &dir, int mb) {
+    const std::string path = dir + "/bench_huge_" + std::to_string(mb) + ".db";
+    if (bench::fileExists(path))
+        return path;
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const std::string sql =
+        "CREATE TABLE big(id INTEGER PRIMARY KEY, name VARCHAR(30), note TEXT, qty INTEGER);"
+        "CREATE TABLE small(id INTEGER PRIMARY KEY, name VARCHAR(30), note TEXT, qty INTEGER);"
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200) "
+        "INSERT INTO big SELECT x, 'name ' || x, 'a short note ' || x, x FROM c;"
+        "INSERT INTO small SELECT * FROM big;"
+        // Words and spaces, no line break: the hardest case for a text layout.
+        "UPDATE big SET note = substr(replace(hex(zeroblob(" + std::to_string(mb) + " * 524288)), '00', 'lorem ip '),"
+        " 1, " + std::to_string(mb) + " * 1048576) WHERE id = 3;"
+        "UPDATE small SET note = substr(replace(hex(zeroblob(512)), '00', 'lorem ip '), 1, 1024) WHERE id = 3;";
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return path;
+}
+
+void clic(QWidget *w, const QPoint &p, QEvent::Type t = QEvent::MouseButtonPress) {
+    QMouseEvent e(t, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Shows a window the grid opens, paints it and closes it at once, as if the user had
+// looked and closed it: the bench times how soon it is on screen.
+class PromptsBench : public QtPrompts {
+public:
+    int ejecutar(QDialog &d) override {
+        d.show();
+        QCoreApplication::processEvents();
+        d.repaint();
+        ++ventanas;
+        return QDialog::Rejected;
+    }
+    int ventanas = 0;
+};
+
+struct Medida {
+    double abrir = 0, repintar = 0, clic = 0, editor = 0;
+};
+
+Medida medir(SqliteConnection &conn, const QString &tabla) {
+    Medida m;
+    TableData td(conn);
+    TableDataModel model(td);
+    DataGrid grid;
+    new TableDataController(&grid, &model);
+    grid.resize(1000, 600);
+    grid.show();
+    QCoreApplication::processEvents();
+
+    m.abrir = bench::seconds([&] {
+        td.setTableName(tabla);
+        td.open();
+        AjustarAnchoColumnas(&grid, 150);
+        QCoreApplication::processEvents();
+        grid.repaint();
+    });
+    m.repintar = bench::seconds([&] { grid.repaint(); });
+    // The note of row 3: click it (it becomes current), then click it again, which
+    // opens its editor.
+    const QModelIndex celda = model.index(2, 2);
+    const QPoint centro = grid.visualRect(celda).center();
+    m.clic = bench::seconds([&] {
+        clic(grid.viewport(), centro);
+        clic(grid.viewport(), centro, QEvent::MouseButtonRelease);
+        QCoreApplication::processEvents();
+        grid.repaint();
+    });
+    m.editor = bench::seconds([&] {
+        grid.edit(celda);
+        // The window of a large value opens once the view is done asking for an editor.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        if (QWidget *e = grid.indexWidget(celda))
+            e->repaint();
+        for (QWidget *w : grid.viewport()->findChildren<QWidget *>())
+            if (w->isVisible())
+                w->repaint();
+    });
+    td.close();
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    PromptsBench prompts;
+    establecerPrompts(&prompts);
+    const int runs = std::max(5, std::stoi(bench::argValue(argc, argv, "--runs", "5")));
+    const int mb = std::stoi(bench::argValue(argc, argv, "--mb", "50"));
+    const std::string path = crearBase(bench::argValue(argc, argv, "--dir", "/tmp"), mb);
+
+    SqliteConnection conn;
+    conn.setDatabase(QString::fromStdString(path));
+    conn.connect();
+    medir(conn, QStringLiteral("small")); // fonts, styles and the page cache warm up
+    const double antes = picoMiB();
+    std::vector<double> abrir, repintar, clicks, editores, abrirR, repintarR, bareG, bareP;
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    for (int i = 0; i < runs; ++i) {
+        bareP.push_back(bench::seconds([&] { bench::bareStepLoop(db, "SELECT *, rowid FROM small"); }));
+        bareG.push_back(bench::seconds([&] { bench::bareStepLoop(db, "SELECT *, rowid FROM big"); }));
+        const Medida p = medir(conn, QStringLiteral("small"));
+        const Medida g = medir(conn, QStringLiteral("big"));
+        abrir.push_back(g.abrir);
+        repintar.push_back(g.repintar);
+        clicks.push_back(g.clic);
+        editores.push_back(g.editor);
+        abrirR.push_back(g.abrir / p.abrir);
+        repintarR.push_back(g.repintar / p.repintar);
+    }
+    auto mmm = [](std::vector<double> v, double escala) {
+        std::sort(v.begin(), v.end());
+        static char buf[96];
+        std::snprintf(buf, sizeof buf, "min %.2f, median %.2f, max %.2f", v.front() * escala, v[v.size() / 2] * escala,
+                      v.back() * escala);
+        return std::string(buf);
+    };
+    sqlite3_close(db);
+    std::printf("%d MB cell vs 1 KB cell, %d runs\n", mb, runs);
+    std::printf("open and paint: %s ms; ratio %s (goal <= 2)\n", mmm(abrir, 1000).c_str(), mmm(abrirR, 1).c_str());
+    std::printf("  (the bare step loop reading the same rows: %s ms with the 50 MB cell, %s ms without)\n",
+                mmm(bareG, 1000).c_str(), mmm(bareP, 1000).c_str());
+    std::printf("repaint: %s ms; ratio %s (goal <= 2)\n", mmm(repintar, 1000).c_str(), mmm(repintarR, 1).c_str());
+    std::printf("click on the cell: %s ms (goal <= 100)\n", mmm(clicks, 1000).c_str());
+    std::printf("editor shown: %s ms (goal <= 100); windows opened: %d\n", mmm(editores, 1000).c_str(),
+                prompts.ventanas);
+    std::printf("peak RSS: %.1f MiB, %.1f MiB above the warmed-up process; one copy of the value is %d MiB\n",
+                picoMiB(), picoMiB() - antes, mb);
+    return 0;
+}
