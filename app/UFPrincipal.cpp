@@ -173,6 +173,7 @@ TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : QMainWindow
     lay->addWidget(PanelGlobal);
     construirBarraEstado();
     conectarPanelSQL();
+    conectarLecturaSQL();
     conectarEstructura();
     conectarObjetos();
     conectarTablas();
@@ -645,10 +646,12 @@ QWidget *TFPrincipal::construirPanelSQL() {
     BSaveSQL = boton(QStringLiteral("Save"), "BSaveSQL", PanelMemoSQL, QStringLiteral("Save SQL Query"));
     BImprimirSQL = boton(QStringLiteral("Print"), "BImprimirSQL", PanelMemoSQL, QStringLiteral("Print SQL Query"));
     BMostrarHistory = boton(QStringLiteral("History"), "BMostrarHistory", PanelMemoSQL, QStringLiteral("Show SQL History"));
+    BPararSQL = boton(QStringLiteral("Stop"), "BPararSQL", PanelMemoSQL, QStringLiteral("Stop the running query (Esc)"));
     BEjecutarSQL->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    BPararSQL->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
     BOpenSQL->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     BSaveSQL->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    for (QPushButton *b : {BEjecutarSQL, BOpenSQL, BSaveSQL, BImprimirSQL, BMostrarHistory})
+    for (QPushButton *b : {BEjecutarSQL, BPararSQL, BOpenSQL, BSaveSQL, BImprimirSQL, BMostrarHistory})
         barra->addWidget(b);
     barra->addStretch(1);
     v->addLayout(barra);

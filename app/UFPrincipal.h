@@ -11,6 +11,8 @@
 //   UFPrincipalListas.cpp    the tables and views lists and their pop-up menus
 //   UFPrincipalSQL.cpp       the SQL panel: Execute, the result tab, history, SQL files,
 //                            saving results
+//   UFPrincipalResultados.cpp  large results: rows read between events, Stop, the
+//                            memory ceiling, a save's progress
 //   UFPrincipalEstructura.cpp  the " Table Information " tab: a table's fields, indexes,
 //                            triggers and row count; the New Table dialog and table SQL
 //   UFPrincipalDatos.cpp     the " Table Data " tab: the editable grid over a table's rows
@@ -31,6 +33,7 @@
 #include "data/SqliteQuery.h"
 #include "data/TableData.h"
 #include "printing/PrinterObj.h"
+#include "widgets/EsperaAtendida.h"
 #include "widgets/TableDataModel.h"
 
 #include <QIcon>
@@ -44,6 +47,7 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -53,6 +57,7 @@ class QLineEdit;
 class QStatusBar;
 class CloseButton;
 class DataGrid;
+class LecturaResultado;
 class DBNavigator;
 class PanelSplitter;
 class QueryModel;
@@ -137,6 +142,23 @@ public:
     void GuardarHistorialSalida();
     ResultWriter LOutputGrillaSQL;
     QStringList historial() const;
+
+    // ---- Large results: rows shown at once, read on between events, Stop -----------
+    // The result grid's rows after the first are read in slices between the window's
+    // events (see LecturaResultado); Stop, or Esc in the grid or the editor, ends the
+    // read, a long statement, or a save. The rows kept have a ceiling
+    // (TechoMemoriaResultado).
+    QPushButton *BPararSQL = nullptr;
+    LecturaResultado *LecturaSQL = nullptr;
+    // Ends a read of the result still going: the rows read stay, the statement is
+    // finalised. Done before anything else uses the connection for a command.
+    void TerminarLecturaSQL();
+    void BPararSQLClick();
+    // The result grid's status line for where the query stands.
+    void ActualizarEstadoSQL();
+    // A double click on a result cell whose text the grid shows only in part opens the
+    // whole value, read-only.
+    void VerValorSQL(const QModelIndex &celda);
 
     // ---- Database tab (UFPrincipalBase.cpp) ---------------------------------------
     void RefrescarInfoBase();
@@ -396,6 +418,14 @@ private:
     QWidget *construirPanelSQL();
     void construirBarraEstado();
     void conectarPanelSQL();
+    void conectarLecturaSQL();
+    // Marks a statement, read or save of the SQL panel as running (Stop and Esc work)
+    // or as over.
+    void ponerEnCursoSQL(bool enCurso);
+    // A statement that returns no rows, run from the SQL panel: Stop interrupts it.
+    void EjecutarSentenciaAtendida(const QString &sql);
+    // Saves the result with progress in the status line; Stop ends the save.
+    void GuardarResultadoAtendido(const QString &path);
     void conectarEstructura();
     void conectarObjetos();
     void conectarTablas();
@@ -426,4 +456,8 @@ private:
     QString saltoLineaSQL_ = QStringLiteral("\r\n");
     // The same for its encoding.
     CodificacionSQL codificacionSQL_ = CodificacionSQL::Utf8;
+    // The wait of the SQL panel's long statements: repaints, and lets only Stop and Esc in.
+    EsperaAtendida esperaSQL_;
+    // Set by Stop until the next statement, read or save starts.
+    bool paradaPedida_ = false;
 };

@@ -79,6 +79,7 @@ void TFPrincipal::AbrirDatosTabla(const QString &tabla) {
     // A changed row is posted first; when that fails the error reaches the caller and
     // the table and the row stay as they were.
     LTable1.checkBrowseMode();
+    TerminarLecturaSQL();
     LTable1.close();
     LTable1.setTableName(tabla);
     LTable1.open();

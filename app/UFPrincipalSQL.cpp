@@ -82,7 +82,7 @@ void TFPrincipal::BEjecutarSQLClick() {
     try {
         CursorEspera espera;
         reloj.start();
-        EjecutarSentencia(texto);
+        EjecutarSentenciaAtendida(texto);
     } catch (const AppError &e) {
         prompts().mensaje(QStringLiteral("SQL Error. Detail: \r") + e.texto());
         return;
@@ -95,10 +95,7 @@ void TFPrincipal::BEjecutarSQLClick() {
 
 void TFPrincipal::LQuerySQLAfterOpen() { AjustarAnchoColumnas(DBGSQL, 150); }
 
-void TFPrincipal::LQuerySQLAfterScroll() {
-    StatusBarLastSQL->setText(QStringLiteral(" Records: ") + QString::number(LQuerySQL.recNo()) +
-                              QLatin1Char('/') + QString::number(LQuerySQL.recordCount()));
-}
+void TFPrincipal::LQuerySQLAfterScroll() { ActualizarEstadoSQL(); }
 
 void TFPrincipal::LBSQLHistoryDblClick() {
     QListWidgetItem *item = LBSQLHistory->currentItem();
@@ -159,8 +156,7 @@ void TFPrincipal::guardarResultado(const QString &extension, const QString &tipo
                                           "not run again to save one."));
     }
     LOutputGrillaSQL.OutputType = tipo;
-    CursorEspera espera;
-    LOutputGrillaSQL.Guardar(LQuerySQL, path);
+    GuardarResultadoAtendido(path);
 }
 
 void TFPrincipal::SaveasXML1Click() { guardarResultado(QStringLiteral("xml"), QStringLiteral("xmlfile")); }

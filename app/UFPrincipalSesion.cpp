@@ -130,20 +130,11 @@ void TFPrincipal::LConnAfterDisconnect() {
 }
 
 void TFPrincipal::EjecutarSentencia(const QString &sql) {
+    // A result still being read holds a statement open, which would lock out a change
+    // to the tables it reads.
+    TerminarLecturaSQL();
     LQueryEjecutador1.close();
     LQueryEjecutador1.setSQL(sql);
     LQueryEjecutador1.execSQL();
 }
 
-void TFPrincipal::EjecutarConsulta(const QString &sql) {
-    try {
-        CursorEspera espera;
-        LQuerySQL.close();
-        LQuerySQL.setSQL(sql);
-        LQuerySQL.open();
-        DBGSQL->setVisible(LQuerySQL.recordCount() > 0);
-    } catch (const AppError &e) {
-        DBGSQL->hide();
-        prompts().mensaje(QStringLiteral("SQL Error.\r") + e.texto());
-    }
-}

@@ -25,6 +25,8 @@ public:
 
     // Reads on in the background while the query is still fetching.
     void continuar();
+    // No slices until continuar(): rows already read stay where they are.
+    void pausar() { timer_.stop(); }
     // True while slices are still to come.
     bool activa() const { return timer_.isActive(); }
 

@@ -110,6 +110,10 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const {
         if (c.type == CellType::Blob)
             return QStringLiteral("BLOB, %1 bytes").arg(c.size);
         return QVariant();
+    case RolBytes:
+        if (c.type == CellType::Text)
+            return QByteArray::fromRawData(c.data, c.size);
+        return QVariant();
     case Qt::TextAlignmentRole:
         if (c.type == CellType::Integer || c.type == CellType::Real)
             return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -45,6 +45,9 @@ public:
     // Tells the views of every row the query has read and they have not been told of.
     void anunciarFilas();
 
+    // The stored bytes of a text value, not copied: valid while the query holds its rows.
+    static constexpr int RolBytes = Qt::UserRole + 2;
+
     // The symbol a BLOB cell shows.
     static QIcon iconoBlob();
 

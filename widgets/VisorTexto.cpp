@@ -1,6 +1,7 @@
 // A read-only view of a text of any size and the window of a huge value (see VisorTexto.h).
 #include "widgets/VisorTexto.h"
 
+#include "common/ArchivoSeguro.h"
 #include "data/AppError.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
@@ -13,7 +14,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -231,10 +231,7 @@ void VentanaValor::guardar() {
     if (path.isEmpty())
         return;
     // The bytes as they are held: what the database has, nothing converted.
-    QSaveFile f(path);
-    const QByteArray &t = visor_->texto();
-    if (!f.open(QIODevice::WriteOnly) || f.write(t) != t.size() || !f.commit())
-        throw AppError(f.errorString());
+    EscribirArchivoSeguro(path, visor_->texto());
 }
 
 void VentanaValor::cargar() {

@@ -38,7 +38,7 @@ protected:
                          "INSERT INTO t VALUES(1, printf('%.3000000c', 'x'), 1)",
                          "INSERT INTO t VALUES(2, 'line one' || char(10) || 'line two', 2)",
                          "INSERT INTO t VALUES(3, replace(printf('%.3000c', 'x'), 'x', 'ñ'), 3)",
-                         "INSERT INTO t VALUES(4, 'n', printf('%.2000000c', '7'))"});
+                         "INSERT INTO t VALUES(4, 'n', printf('%.2000000c', 'n'))"});
         conn.setDatabase(path);
         conn.connect();
     }
@@ -191,8 +191,9 @@ TEST(VisorTextoTest, WrapsByCharactersAndShowsControlCharacters) {
     int total = 0, i = 1;
     for (; v.linea(i).startsWith(QChar(0xF1)); ++i) {
         total += int(v.linea(i).size());
-        if (total < 100)
+        if (total < 100) {
             EXPECT_EQ(v.linea(i).size(), ancho);
+        }
     }
     EXPECT_EQ(total, 100);
     EXPECT_EQ(v.linea(i), QString());

@@ -1,0 +1,206 @@
+// The SQL panel's large results: the first rows shown at once and the rest read in
+// slices between the window's events, the running count in the status line, Stop (the
+// button and Esc in the grid or the editor) for a read, a long statement or a save, the
+// memory ceiling of a result, and the progress of a save.
+//
+// Everything runs on the window's thread, on the one connection: between slices the
+// window takes input as usual, and any command that uses the connection ends a read
+// still going first (TerminarLecturaSQL). Inside one long step (a sort, a statement
+// that returns no rows) only repaints and Stop/Esc get through (EsperaAtendida).
+#include "app/UFPrincipal.h"
+
+#include "common/ResultadoGrande.h"
+#include "data/AppError.h"
+#include "widgets/Comandos.h"
+#include "widgets/DataGrid.h"
+#include "widgets/LecturaResultado.h"
+#include "widgets/Prompts.h"
+#include "widgets/QueryModel.h"
+#include "widgets/SqlEditor.h"
+#include "widgets/VisorTexto.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QKeyEvent>
+
+namespace {
+
+// Runs `alEsc` on a plain Esc; the key is swallowed when it returns true.
+class FiltroEsc : public QObject {
+public:
+    FiltroEsc(std::function<bool()> alEsc, QObject *parent) : QObject(parent), alEsc_(std::move(alEsc)) {}
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::KeyPress) {
+            const auto *k = static_cast<QKeyEvent *>(e);
+            if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier)
+                return alEsc_();
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<bool()> alEsc_;
+};
+
+} // namespace
+
+void TFPrincipal::conectarLecturaSQL() {
+    LecturaSQL = new LecturaResultado(&LQuerySQL, &esperaSQL_, this);
+    esperaSQL_.agregarParada(BPararSQL);
+    connect(BPararSQL, &QPushButton::clicked, this, comando([this] { BPararSQLClick(); }));
+    // Esc is taken before the widget sees it: the editor binds it to a command of its own.
+    auto *esc = new FiltroEsc([this] {
+        if (!BPararSQL->isEnabled())
+            return false;
+        ejecutarComando([this] { BPararSQLClick(); });
+        return true;
+    }, this);
+    for (QWidget *w : {static_cast<QWidget *>(DBGSQL), static_cast<QWidget *>(MemoSQL)}) {
+        w->installEventFilter(esc);
+        for (QWidget *hijo : w->findChildren<QWidget *>())
+            hijo->installEventFilter(esc);
+    }
+    ponerEnCursoSQL(false);
+
+    // After the handlers already set (the grid model's among them).
+    auto antesFetch = LQuerySQL.afterFetch;
+    LQuerySQL.afterFetch = [this, antesFetch](int first, int count) {
+        if (antesFetch)
+            antesFetch(first, count);
+        if (DBGSQL->isHidden() && LQuerySQL.recordCount() > 0)
+            DBGSQL->show();
+        ActualizarEstadoSQL();
+    };
+    auto antesFin = LQuerySQL.afterFetchEnd;
+    LQuerySQL.afterFetchEnd = [this, antesFin] {
+        if (antesFin)
+            antesFin();
+        ponerEnCursoSQL(false);
+        ActualizarEstadoSQL();
+    };
+    connect(DBGSQL, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &i) { ejecutarComando([&] { VerValorSQL(i); }); });
+    connect(LecturaSQL, &LecturaResultado::fallo, this, [this](const QString &texto) {
+        ponerEnCursoSQL(false);
+        DBGSQL->hide();
+        ActualizarEstadoSQL();
+        prompts().mensaje(QStringLiteral("SQL Error.\r") + texto);
+    });
+}
+
+void TFPrincipal::VerValorSQL(const QModelIndex &celda) {
+    const QByteArray bytes = celda.data(QueryModel::RolBytes).toByteArray();
+    // A value the cell shows whole needs no window.
+    if (bytes.size() <= kCaracteresVistaPrevia)
+        return;
+    // The window reads the bytes where the result holds them: no slice may run meanwhile
+    // (a failing one would close the result under the window).
+    LecturaSQL->pausar();
+    VentanaValor ventana(LQuerySQL.fieldNames().value(celda.column()), bytes, nullptr, this);
+    prompts().ejecutar(ventana);
+    LecturaSQL->continuar();
+}
+
+void TFPrincipal::ponerEnCursoSQL(bool enCurso) {
+    if (enCurso)
+        paradaPedida_ = false;
+    // Esc stops only while something runs; otherwise it is the editor's (closing a
+    // completion list, say).
+    BPararSQL->setEnabled(enCurso);
+}
+
+void TFPrincipal::TerminarLecturaSQL() {
+    if (LQuerySQL.fetching())
+        LQuerySQL.stopFetching();
+}
+
+void TFPrincipal::BPararSQLClick() {
+    paradaPedida_ = true;
+    // Whichever is running: a read of the result (between slices or inside a step), or
+    // a statement that returns no rows (inside its step).
+    LQuerySQL.stopFetching();
+    LQueryEjecutador1.stopFetching();
+}
+
+void TFPrincipal::ActualizarEstadoSQL() {
+    // A result with no rows, or none at all, leaves the line as it was: it has never
+    // spoken of those. One stopped before its first row says so.
+    const SqliteQuery::FetchState estado = LQuerySQL.fetchState();
+    if (!LQuerySQL.active() || (LQuerySQL.recordCount() == 0 && estado == SqliteQuery::FetchState::Complete))
+        return;
+    StatusBarLastSQL->setText(TextoEstadoResultado(LQuerySQL.recNo(), LQuerySQL.recordCount(), estado));
+    // The time to the last row, once it is in (the status bar has the time to the first).
+    const qint64 ms = LQuerySQL.fetchMilliseconds();
+    StatusBarLastSQL->setToolTip(ms >= 0 ? QStringLiteral("Rows read in %1 ms").arg(ms) : QString());
+}
+
+void TFPrincipal::EjecutarConsulta(const QString &sql) {
+    try {
+        CursorEspera espera;
+        TerminarLecturaSQL();
+        LQuerySQL.close();
+        LQuerySQL.setSQL(sql);
+        LQuerySQL.setMemoryLimit(TechoMemoriaResultado(Config, MemoriaFisica()));
+        ponerEnCursoSQL(true);
+        {
+            TramoEspera tramo(esperaSQL_);
+            // The first rows: one slice's worth.
+            LQuerySQL.openFirstRows(LecturaSQL->rebanadaMs);
+        }
+        DBGSQL->setVisible(LQuerySQL.recordCount() > 0);
+        if (LQuerySQL.fetching())
+            LecturaSQL->continuar();
+        else
+            ponerEnCursoSQL(false);
+        ActualizarEstadoSQL();
+    } catch (const AppError &e) {
+        ponerEnCursoSQL(false);
+        DBGSQL->hide();
+        ActualizarEstadoSQL();
+        prompts().mensaje(QStringLiteral("SQL Error.\r") + e.texto());
+    }
+}
+
+void TFPrincipal::EjecutarSentenciaAtendida(const QString &sql) {
+    ponerEnCursoSQL(true);
+    LQueryEjecutador1.whileWaiting = [this] {
+        esperaSQL_.atender();
+        return false;
+    };
+    // The runner serves every other command too: the hook and Stop go when this ends.
+    struct Fin {
+        TFPrincipal *w;
+        ~Fin() {
+            w->LQueryEjecutador1.whileWaiting = nullptr;
+            w->esperaSQL_.terminar();
+            w->ponerEnCursoSQL(w->LQuerySQL.fetching());
+        }
+    } fin{this};
+    EjecutarSentencia(sql);
+}
+
+void TFPrincipal::GuardarResultadoAtendido(const QString &path) {
+    const bool leyendo = LQuerySQL.fetching();
+    ponerEnCursoSQL(true);
+    LOutputGrillaSQL.progreso = [this](qint64 filas) {
+        StatusBarLastSQL->setText(QStringLiteral(" Saving: %1 rows%2").arg(filas).arg(QChar(0x2026)));
+        esperaSQL_.atender();
+        if (paradaPedida_)
+            throw AppError(QStringLiteral("Saving was stopped; no file was written."));
+    };
+    struct Fin {
+        TFPrincipal *w;
+        bool leyendo;
+        ~Fin() {
+            w->LOutputGrillaSQL.progreso = nullptr;
+            w->esperaSQL_.terminar();
+            // A read the save finished, or one Stop ended, leaves nothing running.
+            w->ponerEnCursoSQL(leyendo && w->LQuerySQL.fetching());
+            w->ActualizarEstadoSQL();
+        }
+    } fin{this, leyendo};
+    CursorEspera espera;
+    LOutputGrillaSQL.Guardar(LQuerySQL, path);
+}

@@ -1,0 +1,242 @@
+// Large results in the SQL panel as the user meets them: Execute shows the first rows and
+// reads the rest between events with a running count; Stop (the button or Esc) keeps
+// the rows read; the memory ceiling from tarnwick.ini ends the read and says so; a save
+// of a stopped result writes every row; a new Execute, a table open or a close ends the
+// read first; a long statement without rows is interrupted with SQLite's message; a
+// long text in a result cell opens whole on a double click.
+#include "gui/VentanaFixture.h"
+
+#include "common/ResultadoGrande.h"
+#include "widgets/DataGrid.h"
+#include "widgets/LecturaResultado.h"
+#include "widgets/SqlEditor.h"
+#include "widgets/VisorTexto.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
+#include <thread>
+
+namespace {
+
+// pausa(x) gives x back a millisecond later: a result that takes its time to read.
+void pausa(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sqlite3_result_value(ctx, argv[0]);
+}
+
+class ResultadosGrandes : public VentanaTest {
+protected:
+    TFPrincipal &abrir() {
+        db = base(QStringLiteral("g.db"), {"CREATE TABLE t(a INTEGER, b TEXT)",
+                                           "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                           "WHERE x < 1000) INSERT INTO t SELECT x, 'row ' || x FROM c"});
+        TFPrincipal &v = iniciar({db});
+        sqlite3_create_function(v.LConn.handle(), "pausa", 1, SQLITE_UTF8, nullptr, pausa, nullptr, nullptr);
+        return v;
+    }
+    void ejecutar(const QString &texto) {
+        w->MemoSQL->setText(texto);
+        w->BEjecutarSQL->click();
+    }
+    // Lets the reading go on for about `ms` milliseconds of events.
+    static void esperar(int ms) { QTest::qWait(ms); }
+    bool sentenciaAbierta() { return sqlite3_next_stmt(w->LConn.handle(), nullptr) != nullptr; }
+    static QString lenta() { return QStringLiteral("SELECT pausa(a) AS a, b FROM t"); }
+    QString db;
+};
+
+} // namespace
+
+TEST_F(ResultadosGrandes, ExecuteShowsTheFirstRowsAndReadsTheRestWithARunningCount) {
+    TFPrincipal &v = abrir();
+    ejecutar(lenta());
+    ASSERT_TRUE(v.LQuerySQL.fetching());
+    const int primeras = v.LQuerySQL.recordCount();
+    EXPECT_GT(primeras, 0);
+    EXPECT_LT(primeras, 1000);
+    EXPECT_FALSE(v.DBGSQL->isHidden());
+    EXPECT_EQ(v.DBGSQL->model()->rowCount(), primeras);
+    EXPECT_EQ(v.StatusBarLastSQL->text(), QStringLiteral(" Records: 1/%1%2").arg(primeras).arg(QChar(0x2026)));
+    EXPECT_TRUE(v.textoEstado(2).startsWith(QStringLiteral("Last Query Execution Time: ")));
+    EXPECT_TRUE(v.BPararSQL->isEnabled());
+
+    esperar(150);
+    EXPECT_GT(v.LQuerySQL.recordCount(), primeras);
+    // Every row, in order, once the reading is over; the grid holds them all.
+    QTRY_VERIFY_WITH_TIMEOUT(!v.LQuerySQL.fetching(), 20000);
+    EXPECT_EQ(v.LQuerySQL.recordCount(), 1000);
+    EXPECT_EQ(v.DBGSQL->model()->rowCount(), 1000);
+    EXPECT_EQ(v.LQuerySQL.cellAt(999, 0).integer, 1000);
+    EXPECT_EQ(v.StatusBarLastSQL->text(), QStringLiteral(" Records: 1/1000"));
+    EXPECT_TRUE(v.StatusBarLastSQL->toolTip().startsWith(QStringLiteral("Rows read in ")));
+    EXPECT_FALSE(v.BPararSQL->isEnabled());
+    EXPECT_FALSE(sentenciaAbierta());
+}
+
+TEST_F(ResultadosGrandes, StopAndEscKeepTheRowsReadAndASaveStillWritesEveryRow) {
+    TFPrincipal &v = abrir();
+    v.show();
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    for (bool conEsc : {false, true}) {
+        SCOPED_TRACE(conEsc ? "Esc" : "Stop");
+        ejecutar(lenta());
+        esperar(60);
+        ASSERT_TRUE(v.LQuerySQL.fetching());
+        if (conEsc) {
+            v.MemoSQL->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            v.BPararSQL->click();
+        }
+        EXPECT_FALSE(v.LQuerySQL.fetching());
+        EXPECT_FALSE(sentenciaAbierta());
+        const int leidas = v.LQuerySQL.recordCount();
+        EXPECT_GT(leidas, 0);
+        EXPECT_LT(leidas, 1000);
+        EXPECT_EQ(v.LQuerySQL.fetchState(), SqliteQuery::FetchState::Stopped);
+        EXPECT_TRUE(v.StatusBarLastSQL->text().contains(QStringLiteral("stopped")));
+        EXPECT_FALSE(v.BPararSQL->isEnabled());
+        esperar(50);
+        EXPECT_EQ(v.LQuerySQL.recordCount(), leidas);
+        EXPECT_EQ(v.DBGSQL->model()->rowCount(), leidas);
+    }
+
+    // The save runs the statement again and writes all 1,000 rows; the grid keeps its part.
+    const int leidas = v.LQuerySQL.recordCount();
+    const QString out = prog.file(QStringLiteral("todo.txt"));
+    p.siGuardar(out);
+    v.PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
+    EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join('|').toStdString();
+    const QList<QByteArray> lineas = leerArchivo(out).split('\n');
+    ASSERT_EQ(lineas.size(), 1 + 1000 + 2);
+    EXPECT_EQ(lineas.at(1), QByteArray("1;row 1\r"));
+    EXPECT_EQ(lineas.at(1000), QByteArray("1000;row 1000\r"));
+    EXPECT_EQ(v.LQuerySQL.recordCount(), leidas);
+    EXPECT_FALSE(sentenciaAbierta());
+}
+
+TEST_F(ResultadosGrandes, StopDuringASaveWritesNoFile) {
+    TFPrincipal &v = abrir();
+    ejecutar(lenta());
+    v.BPararSQL->click();
+    const QString out = prog.file(QStringLiteral("parcial.txt"));
+    p.siGuardar(out);
+    // Stop pressed while the statement runs again for the save.
+    QTimer::singleShot(200, &v, [&v] { v.BPararSQL->click(); });
+    v.PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
+    ASSERT_EQ(p.mensajes().size(), 1);
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_FALSE(v.BPararSQL->isEnabled());
+    EXPECT_FALSE(sentenciaAbierta());
+}
+
+TEST_F(ResultadosGrandes, TheCeilingEndsTheReadAndSaysSo) {
+    TFPrincipal &v = abrir();
+    v.configuracion().escribirEntero(QStringLiteral("Misc"), QString::fromLatin1(kClaveTechoMemoria), 8);
+    // About 22 MB of rows against an 8 MiB ceiling.
+    ejecutar(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
+                            "SELECT x, printf('%.100c', 'y') FROM c"));
+    QTRY_VERIFY_WITH_TIMEOUT(!v.LQuerySQL.fetching(), 20000);
+    EXPECT_EQ(v.LQuerySQL.fetchState(), SqliteQuery::FetchState::Capped);
+    const int n = v.LQuerySQL.recordCount();
+    EXPECT_GT(n, 40000);
+    EXPECT_LT(n, 200000);
+    // The store grows by 2 MiB chunks: the ceiling is met to within one.
+    EXPECT_LE(v.LQuerySQL.rows().memoryUsed(), size_t(10) << 20);
+    EXPECT_EQ(v.StatusBarLastSQL->text(),
+              QStringLiteral(" Records: 1/%1 (memory ceiling reached: first %1 rows shown; the result has more)").arg(n));
+    EXPECT_FALSE(sentenciaAbierta());
+}
+
+TEST(TechoMemoria, TheSettingInMiBOrTheSmallerOfAGibibyteAndAQuarterOfMemory) {
+    constexpr qint64 MiB = qint64(1) << 20, GiB = qint64(1) << 30;
+    struct Caso { const char *ajuste; qint64 fisica; qint64 techo; };
+    const Caso casos[] = {
+        {nullptr, 16 * GiB, GiB},
+        {nullptr, 2 * GiB, GiB / 2},
+        {nullptr, 0, GiB},          // memory unknown
+        {"256", 16 * GiB, 256 * MiB},
+        {"4096", 2 * GiB, 4 * GiB}, // the user's word holds
+        {"0", 2 * GiB, GiB / 2},
+        {"-5", 16 * GiB, GiB},
+        {"lots", 16 * GiB, GiB},
+    };
+    for (const Caso &c : casos) {
+        Configuracion conf;
+        if (c.ajuste)
+            conf.escribirTexto(QStringLiteral("Misc"), QString::fromLatin1(kClaveTechoMemoria), QString::fromLatin1(c.ajuste));
+        EXPECT_EQ(TechoMemoriaResultado(conf, c.fisica), size_t(c.techo)) << (c.ajuste ? c.ajuste : "unset");
+    }
+}
+
+TEST_F(ResultadosGrandes, ExecuteATableOpenOrACloseEndTheReadFirst) {
+    TFPrincipal &v = abrir();
+    ejecutar(lenta());
+    ASSERT_TRUE(v.LQuerySQL.fetching());
+    // A statement that changes the table read: with the read still open it would be locked out.
+    ejecutar(QStringLiteral("DROP TABLE t"));
+    EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join('|').toStdString();
+    EXPECT_EQ(v.LQuerySQL.fetchState(), SqliteQuery::FetchState::Stopped);
+    EXPECT_TRUE(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 't'")).isEmpty());
+
+    crearBase(db, {"CREATE TABLE t(a INTEGER, b TEXT)",
+                   "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
+                   "INSERT INTO t SELECT x, 'row ' || x FROM c"});
+    ejecutar(lenta());
+    ASSERT_TRUE(v.LQuerySQL.fetching());
+    // Execute again: the old read ends, the new result starts from its first row.
+    ejecutar(QStringLiteral("SELECT b FROM t"));
+    EXPECT_EQ(v.LQuerySQL.fieldNames(), QStringList{"b"});
+    EXPECT_EQ(v.LQuerySQL.recordCount(), 1000);
+    EXPECT_FALSE(sentenciaAbierta());
+
+    ejecutar(lenta());
+    ASSERT_TRUE(v.LQuerySQL.fetching());
+    v.AbrirDatosTabla(QStringLiteral("t"));
+    EXPECT_FALSE(v.LQuerySQL.fetching());
+
+    ejecutar(lenta());
+    ASSERT_TRUE(v.LQuerySQL.fetching());
+    v.CerrarBase();
+    EXPECT_FALSE(v.LConn.connected());
+    EXPECT_FALSE(v.LQuerySQL.active());
+    esperar(50);
+    EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join('|').toStdString();
+}
+
+TEST_F(ResultadosGrandes, StopInterruptsALongStatementWithoutRows) {
+    TFPrincipal &v = abrir();
+    QTimer::singleShot(150, &v, [&v] {
+        EXPECT_TRUE(v.BPararSQL->isEnabled());
+        v.BPararSQL->click();
+    });
+    ejecutar(QStringLiteral("CREATE TABLE copia AS SELECT pausa(a) AS a FROM t"));
+    EXPECT_EQ(p.mensajes(), QStringList{QStringLiteral("SQL Error. Detail: \rinterrupted")});
+    EXPECT_FALSE(v.BPararSQL->isEnabled());
+    EXPECT_TRUE(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'copia'")).isEmpty());
+}
+
+TEST_F(ResultadosGrandes, ALongTextInAResultCellOpensWholeOnADoubleClick) {
+    TFPrincipal &v = abrir();
+    ejecutar(QStringLiteral("SELECT printf('%.5000c', 'q') AS largo, 'short' AS corto"));
+    bool visto = false;
+    p.siDialogo([&](QDialog &d) {
+        visto = true;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("largo"));
+        EXPECT_EQ(hijo<VisorTexto>(d, "VisorTexto")->texto(), QByteArray(5000, 'q'));
+        EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("BCargarValor")), nullptr);
+    });
+    emit v.DBGSQL->doubleClicked(v.DBGSQL->model()->index(0, 0));
+    EXPECT_TRUE(visto);
+    // A short value is shown whole in its cell already: no window.
+    emit v.DBGSQL->doubleClicked(v.DBGSQL->model()->index(0, 1));
+    EXPECT_TRUE(p.agotado());
+}
