@@ -2,6 +2,7 @@
 #include "common/ResultWriter.h"
 
 #include "common/ArchivoSeguro.h"
+#include "common/SalidaArchivo.h"
 #include "data/AppError.h"
 #include "data/SqliteQuery.h"
 
@@ -17,32 +18,11 @@ namespace {
 
 enum class Layout { Xml, Html, Text };
 
-constexpr int kFlushBytes = 1 << 20;
-
-// Collects output and hands it to the file in large pieces.
-class Salida {
+// Collects output and hands it to the file in large pieces, escaping values for the
+// file's layout.
+class Salida : public SalidaArchivo {
 public:
-    explicit Salida(ArchivoSeguro &file) : file_(file) { buf_.reserve(kFlushBytes + 64 * 1024); }
-
-    void add(const char *p, qsizetype n) { buf_.append(p, n); }
-    void add(const QByteArray &b) { buf_.append(b); }
-    void add(char c) { buf_.append(c); }
-
-    // Ends an item.
-    void finItem() {
-        buf_.append("\r\n", 2);
-        if (buf_.size() >= kFlushBytes)
-            flush();
-    }
-
-    void flush() {
-        if (buf_.isEmpty())
-            return;
-        file_.escribir(buf_);
-        // truncate keeps the buffer (clear would free it): a fresh buffer per flush cost
-        // a page fault for every 4 KiB written.
-        buf_.truncate(0);
-    }
+    using SalidaArchivo::SalidaArchivo;
 
     // Set for the XML layout: characters XML cannot hold are written as visible stand-ins.
     bool xml = false;
@@ -129,9 +109,6 @@ public:
         }
     }
 
-private:
-    ArchivoSeguro &file_;
-    QByteArray buf_;
 };
 
 QByteArray escapar(const QString &s) {

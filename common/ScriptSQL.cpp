@@ -3,6 +3,7 @@
 
 #include "common/ArchivoSeguro.h"
 #include "common/Estructura.h"
+#include "common/SalidaArchivo.h"
 #include "common/SqlTexto.h"
 #include "common/UComun.h"
 #include "data/AppError.h"
@@ -19,35 +20,9 @@
 
 namespace {
 
-constexpr qsizetype kVolcado = 1 << 20;
 // Rows between two progress reports: often enough for a smooth display, rarely enough
 // to cost nothing measurable.
 constexpr qint64 kFilasPorAviso = 256;
-
-// Collects the script and hands it to the file in large pieces.
-class Salida {
-public:
-    explicit Salida(ArchivoSeguro &file) : file_(file) { buf_.reserve(kVolcado + 64 * 1024); }
-
-    QByteArray &buffer() { return buf_; }
-
-    void finLinea() {
-        buf_.append("\r\n", 2);
-        if (buf_.size() >= kVolcado)
-            volcar();
-    }
-
-    void volcar() {
-        if (buf_.isEmpty())
-            return;
-        file_.escribir(buf_);
-        buf_.clear();
-    }
-
-private:
-    ArchivoSeguro &file_;
-    QByteArray buf_;
-};
 
 struct Columna {
     QString nombre;
@@ -75,27 +50,8 @@ std::vector<Columna> columnasDe(SqliteConnection &conn, const QString &tabla) {
     return out;
 }
 
-Cell celdaDe(sqlite3_stmt *st, int c) {
-    switch (sqlite3_column_type(st, c)) {
-    case SQLITE_INTEGER:
-        return Cell::fromInteger(sqlite3_column_int64(st, c));
-    case SQLITE_FLOAT:
-        return Cell::fromReal(sqlite3_column_double(st, c));
-    case SQLITE_TEXT: {
-        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-        return Cell::fromText(p, sqlite3_column_bytes(st, c));
-    }
-    case SQLITE_BLOB: {
-        const char *p = static_cast<const char *>(sqlite3_column_blob(st, c));
-        return Cell::fromBlob(p, sqlite3_column_bytes(st, c));
-    }
-    default:
-        return Cell::null();
-    }
-}
-
 // One INSERT line per row of the table, written as the rows are stepped.
-void escribirDatos(SqliteConnection &conn, const QString &tabla, const std::vector<Columna> &columnas, Salida &out,
+void escribirDatos(SqliteConnection &conn, const QString &tabla, const std::vector<Columna> &columnas, SalidaArchivo &out,
                   const ProgresoScript &progreso) {
     QStringList nombres;
     QString select = QStringLiteral("SELECT ");
@@ -120,7 +76,7 @@ void escribirDatos(SqliteConnection &conn, const QString &tabla, const std::vect
             AgregarValorSQL(buf, celdaDe(st.get(), c), columnas[size_t(c)].numerosSinComillas);
         }
         buf.append(");", 2);
-        out.finLinea();
+        out.finItem();
         if (++filas % kFilasPorAviso == 0 && progreso)
             progreso(tabla, filas);
     }
@@ -243,17 +199,17 @@ void ExportarScriptSQL(SqliteConnection &conn, const QStringList &tablas, const 
         throw AppError(QStringLiteral("The destination file is the open database: ") + destino);
 
     ArchivoSeguro file(destino);
-    Salida out(file);
+    SalidaArchivo out(file);
     SqliteQuery q(conn);
     if (opciones.transaccion) {
         out.buffer().append("BEGIN TRANSACTION;");
-        out.finLinea();
+        out.finItem();
     }
     for (const QString &tabla : tablas) {
         const std::vector<Columna> columnas = columnasDe(conn, tabla);
         if (opciones.estructura) {
             out.buffer().append((ObtenerSQLCreacion(q, tabla) + QLatin1Char(';')).toUtf8());
-            out.finLinea();
+            out.finItem();
         }
         if (opciones.datos)
             escribirDatos(conn, tabla, columnas, out, progreso);
@@ -262,8 +218,8 @@ void ExportarScriptSQL(SqliteConnection &conn, const QStringList &tablas, const 
     }
     if (opciones.transaccion) {
         out.buffer().append("COMMIT;");
-        out.finLinea();
+        out.finItem();
     }
-    out.volcar();
+    out.flush();
     file.confirmar();
 }

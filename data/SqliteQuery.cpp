@@ -72,6 +72,19 @@ Sentencia prepararPrimera(sqlite3 *db, const QString &sql) {
     return stmt;
 }
 
+Cell celdaDe(sqlite3_stmt *stmt, int c) {
+    switch (sqlite3_column_type(stmt, c)) {
+    case SQLITE_INTEGER: return Cell::fromInteger(sqlite3_column_int64(stmt, c));
+    case SQLITE_FLOAT: return Cell::fromReal(sqlite3_column_double(stmt, c));
+    case SQLITE_TEXT:
+        return Cell::fromText(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                              sqlite3_column_bytes(stmt, c));
+    case SQLITE_BLOB:
+        return Cell::fromBlob(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
+    default: return Cell::null();
+    }
+}
+
 PrimeraSentencia analizarPrimera(SqliteConnection &conn, const QString &sql) {
     PrimeraSentencia p;
     if (!conn.connected())

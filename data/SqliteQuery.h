@@ -202,3 +202,6 @@ void terminarSentencia(sqlite3 *db, Sentencia &stmt, int lastStep);
 // Prepares the first statement of `sql` (already parameter-parsed); "no query specified"
 // when the text holds none.
 Sentencia prepararPrimera(sqlite3 *db, const QString &sql);
+// A result column of the statement's current row as a cell pointing into the statement's
+// memory (valid until the next step).
+Cell celdaDe(sqlite3_stmt *stmt, int c);

@@ -319,21 +319,6 @@ void TableData::checkEditing() const {
 
 namespace {
 
-// A result column of the current row as a cell pointing into the statement's memory
-// (valid until the next step).
-Cell celdaDe(sqlite3_stmt *stmt, int c) {
-    switch (sqlite3_column_type(stmt, c)) {
-    case SQLITE_INTEGER: return Cell::fromInteger(sqlite3_column_int64(stmt, c));
-    case SQLITE_FLOAT: return Cell::fromReal(sqlite3_column_double(stmt, c));
-    case SQLITE_TEXT:
-        return Cell::fromText(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                              sqlite3_column_bytes(stmt, c));
-    case SQLITE_BLOB:
-        return Cell::fromBlob(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
-    default: return Cell::null();
-    }
-}
-
 // The table's generated columns (hidden 2 or 3 in PRAGMA table_xinfo). A table the
 // pragma cannot read has none as far as editing knows.
 QStringList columnasGeneradas(sqlite3 *db, const QString &table) {

@@ -1,6 +1,7 @@
-// Small pieces the index, trigger and view dialogs share: their window set-up, naming a
-// control (and its caption label) for tests and assistive tools, and running the
-// dialog's statement with SQLite's own message shown when it fails.
+// Small pieces the dialogs share (the index, trigger, view, Modify Pragma and export
+// dialogs among them): their window set-up and layout, naming a control (and its caption
+// label) for tests and assistive tools, and running the dialog's statement with SQLite's
+// own message shown when it fails.
 #pragma once
 
 #include "common/Estructura.h"

@@ -2,6 +2,7 @@
 #include "dialogs/UFCambiarPragma.h"
 
 #include "common/Pragmas.h"
+#include "dialogs/ComunDialogos.h"
 #include "dialogs/PanelInferior.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
@@ -11,10 +12,7 @@
 #include <QPushButton>
 
 TFCambiarPragma::TFCambiarPragma(QWidget *owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("FCambiarPragma"));
-    setWindowTitle(QStringLiteral("Modify Pragma"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    PrepararDialogo(this, "FCambiarPragma", QStringLiteral("Modify Pragma"));
     setFixedSize(304, 262);
 
     auto etiqueta = [this](const QString &texto, const char *nombre, int x, int y, int ancho, bool negrita) {

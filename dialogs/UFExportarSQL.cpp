@@ -2,7 +2,9 @@
 #include "dialogs/UFExportarSQL.h"
 
 #include "common/ScriptSQL.h"
+#include "common/UComun.h"
 #include "data/SqliteConnection.h"
+#include "dialogs/ComunDialogos.h"
 #include "dialogs/PanelInferior.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
@@ -48,24 +50,13 @@ private:
     int columnas_;
 };
 
-// Removes leading and trailing blanks and control characters.
-QString recortar(const QString &s) {
-    int a = 0, b = s.size();
-    while (a < b && s.at(a).unicode() <= 32) ++a;
-    while (b > a && s.at(b - 1).unicode() <= 32) --b;
-    return s.mid(a, b - a);
-}
-
 // How often the window repaints during an export.
 constexpr qint64 kMsEntreRepintados = 40;
 
 } // namespace
 
 TFExportarSQL::TFExportarSQL(SqliteConnection &conn, QWidget *owner) : QDialog(owner), conn_(conn) {
-    setObjectName(QStringLiteral("FExportarSQL"));
-    setWindowTitle(QStringLiteral("Export to SQL Script File"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    PrepararDialogo(this, "FExportarSQL", QStringLiteral("Export to SQL Script File"));
     setSizeGripEnabled(true);
 
     Label1 = new QLabel(QStringLiteral("Destination File:"), this);
@@ -107,38 +98,23 @@ TFExportarSQL::TFExportarSQL(SqliteConnection &conn, QWidget *owner) : QDialog(o
     LabelProgreso->setObjectName(QStringLiteral("LabelProgreso"));
     LabelProgreso->setTextFormat(Qt::PlainText);
 
-    QWidget *panel = CrearPanelInferior(this, "Panel1");
-    panel->setFixedHeight(41);
-    Button2 = new QPushButton(QStringLiteral("Start Export"), panel);
+    Button2 = new QPushButton(QStringLiteral("Start Export"));
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button1 = new QPushButton(QStringLiteral("Cancel"), panel);
+    Button1 = new QPushButton(QStringLiteral("Cancel"));
     Button1->setObjectName(QStringLiteral("Button1"));
-    for (QPushButton *b : {Button2, Button1}) {
-        b->setMinimumWidth(90);
-        b->setAutoDefault(false);
-    }
-    auto *botones = new QHBoxLayout(panel);
-    botones->setContentsMargins(8, 8, 8, 8);
-    botones->addStretch(1);
-    botones->addWidget(Button2);
-    botones->addWidget(Button1);
+    QWidget *panel = CrearPanelBotones(this, "Panel1", {Button2, Button1});
 
     auto *destino = new QHBoxLayout;
     destino->addWidget(EditNombreArchivo, 1);
     destino->addWidget(BElegirArchivo);
     auto *cuerpo = new QVBoxLayout;
-    cuerpo->setContentsMargins(8, 8, 8, 8);
     cuerpo->addWidget(Label1);
     cuerpo->addLayout(destino);
     cuerpo->addWidget(GroupBox1);
     cuerpo->addWidget(Label2);
     cuerpo->addWidget(CLBTablas, 1);
     cuerpo->addWidget(LabelProgreso);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addLayout(cuerpo, 1);
-    v->addWidget(panel);
+    MontarDialogo(this, cuerpo, panel);
 
     connect(BElegirArchivo, &QPushButton::clicked, this, comando([this] { BElegirArchivoClick(); }));
     connect(Button2, &QPushButton::clicked, this, comando([this] { Button2Click(); }));
@@ -174,7 +150,7 @@ void TFExportarSQL::habilitarEntradas(bool on) {
 }
 
 void TFExportarSQL::Button2Click() {
-    if (recortar(EditNombreArchivo->text()).isEmpty()) {
+    if (Recortar(EditNombreArchivo->text()).isEmpty()) {
         prompts().mensaje(QStringLiteral("Please select a destination file"));
         return;
     }
