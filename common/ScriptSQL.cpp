@@ -102,6 +102,10 @@ bool NumerosSinComillas(const QString &tipoDeclarado) {
     // SQLite's affinity rules, in their order: a type naming INT, CHAR, CLOB or TEXT has
     // another affinity; one naming BLOB, or no type, keeps values as they are given.
     const QString t = tipoDeclarado.toLower();
+    // ANY keeps values as they are given in a STRICT table (elsewhere it has numeric
+    // affinity, where bare numbers read back the same).
+    if (t.trimmed() == QLatin1String("any"))
+        return true;
     for (const char *otra : {"int", "char", "clob", "text"})
         if (t.contains(QLatin1String(otra)))
             return false;

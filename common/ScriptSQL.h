@@ -9,10 +9,11 @@
 //   COMMIT;                                 with the transaction option
 // Tables come in the order given. A value is written so that running the line gives
 // back the same value of the same storage class: NULL as NULL, BLOBs as X'…' hex, text
-// in single quotes (quotes doubled; a CR or NUL inside as char(13), char(0)), numbers bare in a column whose declared type is
-// numeric (or that has no type affinity at all), otherwise quoted, reals in the
-// shortest form that reads back as the same double. Names that are not plain
-// identifiers are quoted, so no name or value can change what a line does.
+// in single quotes (quotes doubled; a CR or NUL inside as char(13), char(0)), numbers
+// bare in a column whose declared type is numeric or that keeps values as given (no
+// type, BLOB, a STRICT table's ANY), otherwise quoted, reals in the shortest form that
+// reads back as the same double. Names that are not plain identifiers are quoted, so no
+// name or value can change what a line does.
 //
 // Rows are written while they are read, through a buffer, so memory stays flat
 // whatever the table's size; the destination is replaced only when the whole script
@@ -51,7 +52,8 @@ void ExportarScriptSQL(SqliteConnection &conn, const QStringList &tablas, const 
 QString PrefijoInsert(const QString &tabla, const QStringList &columnas);
 
 // How a column's numbers are written: bare when its declared type is numeric or when it
-// has no type affinity (no type, or BLOB), where a quoted number would come back as text.
+// keeps values as given (no type, BLOB, a STRICT table's ANY), where a quoted number
+// would come back as text.
 bool NumerosSinComillas(const QString &tipoDeclarado);
 
 // A value as it stands in the VALUES list, appended to `out`.

@@ -155,7 +155,8 @@ TEST(ValorSQL, RealsReadBackAsTheSameDouble) {
 }
 
 TEST(NumerosSinComillas, FollowsTheDeclaredType) {
-    for (const char *t : {"INTEGER", "int", "POINT", "NUMERIC(10,2)", "FLOAT", "real", "", "  ", "BLOB", "blob data"})
+    for (const char *t : {"INTEGER", "int", "POINT", "NUMERIC(10,2)", "FLOAT", "real", "", "  ", "BLOB", "blob data",
+                          "ANY", "any"})
         EXPECT_TRUE(NumerosSinComillas(QString::fromLatin1(t))) << t;
     for (const char *t : {"TEXT", "VARCHAR(20)", "DATE", "DATETIME", "DOUBLE", "BOOLEAN", "CLOB", "TEXT BLOB"})
         EXPECT_FALSE(NumerosSinComillas(QString::fromLatin1(t))) << t;
@@ -194,6 +195,8 @@ TEST_F(ScriptSQLTest, RoundTripThroughTheShellIsIdentical) {
            "-9223372036854775808, 5e20)",
            "CREATE TABLE ñandú(\"blank name \" INTEGER PRIMARY KEY, [order] TEXT) WITHOUT ROWID",
            "CREATE TABLE vacia(a)",
+           "CREATE TABLE strict_any(id INTEGER PRIMARY KEY, v ANY) STRICT",
+           "INSERT INTO strict_any VALUES(1, 5), (2, '5'), (3, 1.5), (4, x'05'), (5, 2.0)",
            "INSERT INTO ñandú VALUES(1, 'ü'), (2, 'a''b')"});
     const QString script = tmp.file(QStringLiteral("round.sql"));
     ExportarScriptSQL(conn, conn.tableNames(), OpcionesScript{}, script);
@@ -202,6 +205,8 @@ TEST_F(ScriptSQLTest, RoundTripThroughTheShellIsIdentical) {
     EXPECT_EQ(QString::fromUtf8(correr(sqldiff, {db, copia})).toStdString(), "");
     EXPECT_EQ(filas(copia, QStringLiteral("SELECT typeof(anything) FROM \"mixed values\" ORDER BY id")),
               (QStringList{"integer", "real", "text", "blob", "null", "real", "text"}));
+    EXPECT_EQ(filas(copia, QStringLiteral("SELECT typeof(v) FROM strict_any ORDER BY id")),
+              (QStringList{"integer", "text", "real", "blob", "real"}));
 }
 
 TEST_F(ScriptSQLTest, AFailedExportLeavesNothingBehind) {
