@@ -122,7 +122,7 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bench::Opciones o = bench::opciones(argc, argv, 5);
-    const int rebanadaMs = std::stoi(bench::argValue(argc, argv, "--slice", "25"));
+    const int rebanadaMs = std::stoi(bench::argValue(argc, argv, "--slice", "15"));
     const std::string modo = bench::argValue(argc, argv, "--child", "");
     if (!modo.empty())
         return hijo(o, modo, rebanadaMs);

@@ -164,11 +164,16 @@ void IndiceFilas::crecer() {
             throw std::bad_alloc();
     } else {
         p = reinterpret_cast<const uint8_t **>(mapear(bytes, false));
-        std::memcpy(p, p_, n_ * sizeof(void *));
-        if (viejos < kChunkBytes)
+        if (viejos < kChunkBytes) {
+            std::memcpy(p, p_, n_ * sizeof(void *));
             std::free(p_);
-        else
+        } else if (::mremap(p_, viejos, viejos, MREMAP_MAYMOVE | MREMAP_FIXED, p) == MAP_FAILED) {
+            std::memcpy(p, p_, n_ * sizeof(void *));
             ::munmap(p_, viejos);
+        }
+        // Otherwise the old pages were moved, not copied, to the start of the new
+        // mapping (both on huge-page boundaries): copying 64 MiB of pointers and faulting
+        // their new pages held a reading window for 100-190 ms at 4 and 8 million rows.
     }
     p_ = p;
     cap_ = cap;

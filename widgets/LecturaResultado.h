@@ -21,7 +21,7 @@ public:
     LecturaResultado(SqliteQuery *query, EsperaAtendida *espera, QObject *parent = nullptr);
 
     // Milliseconds of reading per slice.
-    int rebanadaMs = 25;
+    int rebanadaMs = 15;
 
     // Reads on in the background while the query is still fetching.
     void continuar();
