@@ -72,6 +72,25 @@ Corrida ejecutar(SqliteQuery &q, DataGrid &grid, LecturaResultado &lector, int r
     return c;
 }
 
+// The SQL panel's pieces over `sql` on the database at `path`, the grid on screen.
+struct Panel {
+    Panel(const std::string &path, const char *sql) {
+        conn.setDatabase(QString::fromStdString(path));
+        conn.connect();
+        q.setSQL(QString::fromLatin1(sql));
+        enlazarGrilla(&grid, &model);
+        grid.resize(1000, 600);
+        grid.show();
+        QCoreApplication::processEvents();
+    }
+    SqliteConnection conn;
+    SqliteQuery q{conn};
+    DataGrid grid;
+    QueryModel model{&q};
+    EsperaAtendida espera;
+    LecturaResultado lector{&q, &espera};
+};
+
 // The peak resident size of this process (its own memory map only: ru_maxrss would carry
 // the parent's peak over the exec).
 double picoMiB() {
@@ -93,23 +112,11 @@ void imprimir(const char *que, std::vector<double> v, const char *unidad, double
 // A fresh process that runs one Execute and prints its peak memory.
 int hijo(const bench::Opciones &o, const std::string &modo, int rebanadaMs) {
     const double antes = picoMiB();
-    SqliteConnection conn;
-    conn.setDatabase(QString::fromStdString(o.path));
-    conn.connect();
-    SqliteQuery q(conn);
+    Panel panel(o.path, "SELECT * FROM t");
     if (modo == "cap")
-        q.setMemoryLimit(size_t(256) << 20);
-    q.setSQL(QStringLiteral("SELECT * FROM t"));
-    DataGrid grid;
-    QueryModel model(&q);
-    enlazarGrilla(&grid, &model);
-    EsperaAtendida espera;
-    LecturaResultado lector(&q, &espera);
-    grid.resize(1000, 600);
-    grid.show();
-    QCoreApplication::processEvents();
+        panel.q.setMemoryLimit(size_t(256) << 20);
     const double conVentana = picoMiB();
-    const Corrida c = ejecutar(q, grid, lector, rebanadaMs);
+    const Corrida c = ejecutar(panel.q, panel.grid, panel.lector, rebanadaMs);
     std::printf("%s %d %.1f %.1f %.1f %.1f %d\n", modo.c_str(), c.filas, c.bytes / 1048576.0, antes, conVentana,
                 picoMiB(), int(c.estado));
     return 0;
@@ -128,19 +135,8 @@ int main(int argc, char **argv) {
         return hijo(o, modo, rebanadaMs);
 
     const char *sql = "SELECT * FROM t";
-    SqliteConnection conn;
-    conn.setDatabase(QString::fromStdString(o.path));
-    conn.connect();
-    SqliteQuery q(conn);
-    q.setSQL(QString::fromLatin1(sql));
-    DataGrid grid;
-    QueryModel model(&q);
-    enlazarGrilla(&grid, &model);
-    EsperaAtendida espera;
-    LecturaResultado lector(&q, &espera);
-    grid.resize(1000, 600);
-    grid.show();
-    QCoreApplication::processEvents();
+    Panel panel(o.path, sql);
+    SqliteQuery &q = panel.q;
 
     sqlite3 *db = nullptr;
     sqlite3_open(o.path.c_str(), &db);
@@ -150,7 +146,7 @@ int main(int argc, char **argv) {
     for (int i = 0; i < o.runs; ++i) {
         // Alternated, so load on the machine falls on both sides alike.
         const double b = bench::seconds([&] { bench::bareStepLoop(db, sql); });
-        ultima = ejecutar(q, grid, lector, rebanadaMs);
+        ultima = ejecutar(q, panel.grid, panel.lector, rebanadaMs);
         q.close();
         bare.push_back(b);
         primeras.push_back(ultima.primeras);

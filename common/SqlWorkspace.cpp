@@ -49,16 +49,6 @@ QStringList dividirLineas(const QString &text) {
     return out;
 }
 
-QByteArray leerTodo(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw AppError(f.errorString());
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw AppError(f.errorString());
-    return bytes;
-}
-
 } // namespace
 
 bool EsConsulta(const QString &sql) {
@@ -129,7 +119,7 @@ QString AvisoNoEjecutadas(int restantes) {
 void CargarHistorial(QStringList &lista, const QString &path) {
     if (!QFile::exists(path))
         return;
-    lista = dividirLineas(QString::fromUtf8(leerTodo(path)));
+    lista = dividirLineas(QString::fromUtf8(LeerArchivoEntero(path)));
 }
 
 void GuardarHistorial(const QStringList &lista, const QString &path, int limite) {
@@ -150,7 +140,7 @@ void GuardarHistorial(const QStringList &lista, const QString &path, int limite)
 }
 
 ArchivoSQL LeerArchivoSQL(const QString &path) {
-    const QByteArray bytes = leerTodo(path);
+    const QByteArray bytes = LeerArchivoEntero(path);
     ArchivoSQL a;
     QString text;
     if (bytes.isValidUtf8()) {
@@ -182,4 +172,14 @@ CodificacionSQL EscribirArchivoSQL(const QString &path, const QStringList &linea
         codificacion = CodificacionSQL::Utf8;
     EscribirArchivoSeguro(path, codificacion == CodificacionSQL::Latin1 ? text.toLatin1() : text.toUtf8());
     return codificacion;
+}
+
+QByteArray LeerArchivoEntero(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(f.errorString());
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw AppError(f.errorString());
+    return bytes;
 }

@@ -53,6 +53,10 @@ struct ArchivoSQL {
 // file's first line break (CR LF when it has none). Throws AppError with the system's
 // text.
 ArchivoSQL LeerArchivoSQL(const QString &path);
+
+// The whole content of a file; a file that cannot be read throws AppError with the
+// system's reason.
+QByteArray LeerArchivoEntero(const QString &path);
 // Writes the lines joined by `saltoLinea` (no break after the last line) in the given
 // encoding, replacing the file. Text that Latin-1 cannot hold is written in UTF-8
 // instead, so no character is lost; the encoding used is returned. Throws AppError

@@ -107,6 +107,12 @@ QString SqliteConnection::errorMessage() const {
 
 void SqliteConnection::registerDataSet(DataSetBase *ds) { dataSets_.push_back(ds); }
 
+void SqliteConnection::terminarLecturas(const DataSetBase *salvo) {
+    for (DataSetBase *ds : std::vector<DataSetBase *>(dataSets_))
+        if (ds != salvo)
+            ds->terminarLectura();
+}
+
 void SqliteConnection::unregisterDataSet(DataSetBase *ds) {
     dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), ds), dataSets_.end());
 }

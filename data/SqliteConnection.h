@@ -22,6 +22,9 @@ class DataSetBase {
 public:
     virtual ~DataSetBase() = default;
     virtual void close() = 0;
+    // A read of rows still going ends here (the rows read stay): another data set is
+    // about to change the database, which SQLite may refuse while the read is open.
+    virtual void terminarLectura() {}
 };
 
 // One row of PRAGMA table_info.
@@ -79,6 +82,8 @@ public:
     QString errorMessage() const;
 
     // Data sets register at construction and are closed, in order, on disconnect.
+    // Ends the reads still going of every data set but `salvo` (see DataSetBase).
+    void terminarLecturas(const DataSetBase *salvo);
     void registerDataSet(DataSetBase *ds);
     void unregisterDataSet(DataSetBase *ds);
 

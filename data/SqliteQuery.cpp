@@ -131,7 +131,12 @@ SqliteQuery::~SqliteQuery() {
 Sentencia SqliteQuery::prepare() {
     if (!conn_.connected())
         conn_.connect();
-    return prepararPrimera(conn_.handle(), parsearParametros(sql_));
+    Sentencia s = prepararPrimera(conn_.handle(), parsearParametros(sql_));
+    // A statement that changes the database ends another query's read first: SQLite
+    // refuses a change to a table being read ("database table is locked").
+    if (!sqlite3_stmt_readonly(s.get()))
+        conn_.terminarLecturas(this);
+    return s;
 }
 
 namespace {

@@ -81,6 +81,7 @@ public:
     // reading ends when the step returns. For execSQL() the statement fails with
     // SQLite's "interrupted".
     void stopFetching();
+    void terminarLectura() override { stopFetching(); }
     bool fetching() const { return pendiente_ != nullptr; }
     FetchState fetchState() const { return fetchState_; }
     // Milliseconds from the start of the open to the end of the reading (-1 while

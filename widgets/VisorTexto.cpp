@@ -2,11 +2,11 @@
 #include "widgets/VisorTexto.h"
 
 #include "common/ArchivoSeguro.h"
+#include "common/SqlWorkspace.h"
 #include "data/AppError.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -240,12 +240,7 @@ void VentanaValor::cargar() {
     const QString path = prompts().abrirArchivo(o);
     if (path.isEmpty())
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw AppError(f.errorString());
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw AppError(f.errorString());
+    QByteArray bytes = LeerArchivoEntero(path);
     if (!QByteArrayView(bytes).isValidUtf8())
         throw AppError(QStringLiteral("The file is not UTF-8 text; the value was not changed."));
     // The view takes the new text before the cell does: the old bytes may go with the

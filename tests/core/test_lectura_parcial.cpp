@@ -295,15 +295,33 @@ TEST_F(LecturaParcial, ClosingTheDatabaseMidReadLeavesNoStatementOpen) {
     q.setSQL(sql);
     q.openFirstRows(0);
     ASSERT_TRUE(q.fetching());
-    // A write on the same connection while the read is pending goes through.
-    SqliteQuery escritura(conn);
-    escritura.setSQL(QStringLiteral("UPDATE t SET name = 'changed' WHERE id = 1"));
-    escritura.execSQL();
     conn.disconnect();
     EXPECT_EQ(sonda.abiertas, 0);
     EXPECT_FALSE(q.active());
     EXPECT_FALSE(q.fetching());
-    EXPECT_EQ(filas(path, QStringLiteral("SELECT name FROM t WHERE id = 1")), QStringList{"changed"});
+}
+
+TEST_F(LecturaParcial, AStatementThatChangesTheDatabaseEndsAReadStillGoingFirst) {
+    SqliteQuery q(conn);
+    q.setSQL(sql);
+    q.openFirstRows(0);
+    ASSERT_TRUE(q.fetching());
+    const int leidas = q.recordCount();
+    // A read by another query leaves it going.
+    SqliteQuery otra(conn);
+    otra.setSQL(QStringLiteral("SELECT count(*) FROM t"));
+    otra.open();
+    EXPECT_TRUE(q.fetching());
+    otra.close();
+    // A change (here one SQLite would refuse while the table is being read) ends it first.
+    otra.setSQL(QStringLiteral("CREATE INDEX i ON t(name)"));
+    otra.execSQL();
+    EXPECT_EQ(q.fetchState(), SqliteQuery::FetchState::Stopped);
+    EXPECT_EQ(q.recordCount(), leidas);
+    EXPECT_EQ(sentenciasAbiertas(conn.handle()), 0);
+    otra.setSQL(QStringLiteral("DROP TABLE t"));
+    otra.execSQL();
+    EXPECT_TRUE(filas(path, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 't'")).isEmpty());
 }
 
 // ---- Saving a result the store holds only in part ---------------------------------------

@@ -42,20 +42,30 @@ protected:
         conn.setDatabase(path);
         conn.connect();
     }
+    // Table t in the table data grid, on screen.
+    void abrirGrilla() {
+        td.setTableName(QStringLiteral("t"));
+        td.open();
+        new TableDataController(&view, &model);
+        view.resize(600, 300);
+        view.show();
+        vaciar();
+    }
     TempDir tmp;
     QString path;
     SqliteConnection conn;
     ScriptedPrompts p;
     PromptsScope scope{&p};
+    TableData td{conn};
+    TableDataModel model{td};
+    QTableView view;
 };
 
 } // namespace
 
 TEST_F(ValoresGrandes, CellsShowOnlyTheStartOfALongTextInBothGrids) {
-    TableData td(conn);
     td.setTableName(QStringLiteral("t"));
     td.open();
-    TableDataModel model(td);
     const QString uno = model.data(model.index(0, 1)).toString();
     EXPECT_EQ(uno.size(), kCaracteresVistaPrevia + 1);
     EXPECT_TRUE(uno.startsWith(QStringLiteral("xxx")));
@@ -95,15 +105,7 @@ TEST(ValorGrande, LargeMeansOverAMebibyteOrALineOverSixteenKibibytes) {
 }
 
 TEST_F(ValoresGrandes, AHugeValueOpensInItsOwnWindowOverTheStoredBytes) {
-    TableData td(conn);
-    td.setTableName(QStringLiteral("t"));
-    td.open();
-    TableDataModel model(td);
-    QTableView view;
-    new TableDataController(&view, &model);
-    view.resize(600, 300);
-    view.show();
-    vaciar();
+    abrirGrilla();
 
     const QString guardado = tmp.file(QStringLiteral("saved.txt"));
     const QString nuevo = tmp.file(QStringLiteral("new.txt"));
@@ -152,14 +154,7 @@ TEST_F(ValoresGrandes, AHugeValueOpensInItsOwnWindowOverTheStoredBytes) {
 }
 
 TEST_F(ValoresGrandes, AFileThatIsNotUtf8LeavesTheValueAsItWas) {
-    TableData td(conn);
-    td.setTableName(QStringLiteral("t"));
-    td.open();
-    TableDataModel model(td);
-    QTableView view;
-    new TableDataController(&view, &model);
-    view.show();
-    vaciar();
+    abrirGrilla();
     const QString latin1 = tmp.file(QStringLiteral("latin1.txt"));
     escribirArchivo(latin1, QByteArray("a\xF1o"));
     p.siAbrir(latin1);
