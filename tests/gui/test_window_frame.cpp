@@ -4,9 +4,17 @@
 // double-quoted strings.
 #include "gui/VentanaFixture.h"
 
+#include "dialogs/UFAbout.h"
+#include "dialogs/UFAdvertenciaEdicion.h"
+#include "dialogs/UFAsosciarExtensiones.h"
+#include "dialogs/UFCambiarPragma.h"
+#include "dialogs/UFExportarSQL.h"
 #include "dialogs/UFMemoSQL.h"
 #include "dialogs/UFNuevaTabla.h"
 #include "dialogs/UFNuevoCampo.h"
+#include "dialogs/UFNuevoIndice.h"
+#include "dialogs/UFNuevoTrigger.h"
+#include "dialogs/UFNuevoView.h"
 #include "widgets/Comandos.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ReportList.h"
@@ -112,6 +120,29 @@ TEST_F(MarcoTest, EveryControlHasAnAccessibleName) {
     };
     for (const Caso &c : casos)
         EXPECT_EQ(nombreAccesible(c.control), QString::fromUtf8(c.nombre)) << c.control->objectName().toStdString();
+}
+
+// The same sweep over every other dialog, with a database open so the dialogs that list
+// its tables have something in their lists.
+TEST_F(MarcoTest, EveryDialogsControlsHaveAccessibleNames) {
+    TFPrincipal &v = iniciar({base(QStringLiteral("a11y.db"), {"CREATE TABLE t(id INTEGER PRIMARY KEY, n TEXT)"})});
+    Configuracion config;
+    TFAbout about(&v);
+    EXPECT_EQ(controlesSinNombre(about), QStringList());
+    TFAdvertenciaEdicion advertencia(config, &v);
+    EXPECT_EQ(controlesSinNombre(advertencia), QStringList());
+    TFAsosciarExtensiones asociar(config, &v);
+    EXPECT_EQ(controlesSinNombre(asociar), QStringList());
+    TFCambiarPragma pragma(&v);
+    EXPECT_EQ(controlesSinNombre(pragma), QStringList());
+    TFExportarSQL exportar(v.LConn, &v);
+    EXPECT_EQ(controlesSinNombre(exportar), QStringList());
+    TFNuevoIndice indice(v.LConn, v.LQueryEjecutador1, &v);
+    EXPECT_EQ(controlesSinNombre(indice), QStringList());
+    TFNuevoTrigger trigger(v.LQueryEjecutador1, &v);
+    EXPECT_EQ(controlesSinNombre(trigger), QStringList());
+    TFNuevoView vista(v.LQueryEjecutador1, &v);
+    EXPECT_EQ(controlesSinNombre(vista), QStringList());
 }
 
 TEST(FileDialogFilters, ShowTheDescriptionsWithoutRepeatingThePatterns) {
