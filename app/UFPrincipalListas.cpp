@@ -2,6 +2,7 @@
 // on every connect and the pragma buttons hidden once a table exists.
 #include "app/UFPrincipal.h"
 
+#include "common/Estructura.h"
 #include "data/AppError.h"
 #include "widgets/Comandos.h"
 
@@ -27,7 +28,7 @@ void TFPrincipal::RefrescarViews() {
     LBViews->clear();
     LQueryEjecutador1.close();
     LQueryEjecutador1.clearSQL();
-    LQueryEjecutador1.setSQL(QStringLiteral("SELECT * FROM sqlite_master WHERE type = 'view' "));
+    LQueryEjecutador1.setSQL(SQLListaViews());
     LQueryEjecutador1.open();
     QStringList names;
     while (!LQueryEjecutador1.eof()) {

@@ -3,6 +3,7 @@
 // through which every other part sends SQL.
 #include "app/UFPrincipal.h"
 
+#include "common/Estructura.h"
 #include "common/UComun.h"
 #include "data/AppError.h"
 #include "widgets/Comandos.h"
@@ -49,7 +50,7 @@ bool TFPrincipal::PrepararCierre() {
     const bool confirmar = e == Prompts::Eleccion::Primera;
     try {
         CursorEspera espera;
-        EjecutarSentencia(confirmar ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+        EjecutarSentencia(SQLFinTransaccion(confirmar));
     } catch (const AppError &error) {
         prompts().mensaje((confirmar ? QStringLiteral("Cannot commit the transaction.\r")
                                      : QStringLiteral("Cannot roll back the transaction.\r")) +

@@ -48,6 +48,12 @@ void EjecutarSentencia(SqliteQuery &q, const QString &sql) {
     q.execSQL();
 }
 
+QString SQLListaViews() { return QStringLiteral("SELECT * FROM sqlite_master WHERE type = 'view' "); }
+
+QString SQLNombresObjetos() { return QStringLiteral("SELECT name FROM sqlite_master"); }
+
+QString SQLFinTransaccion(bool confirmar) { return confirmar ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"); }
+
 QString ObtenerSQLCreacion(SqliteQuery &q, const QString &nombre) {
     abrir(q, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ") + comillasSimples(nombre) +
                  QLatin1Char(' '));

@@ -18,6 +18,14 @@ class SqliteQuery;
 // Runs a statement that returns no rows through the helper query.
 void EjecutarSentencia(SqliteQuery &q, const QString &sql);
 
+// The schema rows of the database's views (every column of sqlite_master), for the views list.
+QString SQLListaViews();
+// The names of every schema object (tables, views, indexes, triggers), compared by the caller
+// so a typed name never becomes part of a statement.
+QString SQLNombresObjetos();
+// The statement that ends the open transaction: COMMIT to keep its changes, ROLLBACK to drop them.
+QString SQLFinTransaccion(bool confirmar);
+
 // The stored CREATE text (sqlite_master.sql) of a table, view, index or trigger, compared
 // by exact name; the empty text when there is none.
 QString ObtenerSQLCreacion(SqliteQuery &q, const QString &nombre);

@@ -108,7 +108,7 @@ bool TFNuevaTabla::nombreExiste(const QString &nombre) {
     // Compared here rather than in the SQL, so the name never becomes part of a statement.
     consulta_.close();
     consulta_.clearSQL();
-    consulta_.setSQL(QStringLiteral("SELECT name FROM sqlite_master"));
+    consulta_.setSQL(SQLNombresObjetos());
     consulta_.open();
     bool existe = false;
     const int campo = consulta_.fieldIndex(QStringLiteral("name"));
