@@ -98,6 +98,30 @@ inline long long bareStepLoop(sqlite3 *db, const char *sql) {
     return sink;
 }
 
+// The same loop fetching each value with one call (sqlite3_column_value), as the
+// program's own reader does. The program's ratio to it is what keeping the rows costs
+// beyond reading them; against the loop above, the cheaper fetch also counts.
+inline long long bareValueLoop(sqlite3 *db, const char *sql) {
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    long long sink = 0;
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            sqlite3_value *v = sqlite3_column_value(st, c);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER: sink += sqlite3_value_int64(v); break;
+            case SQLITE_FLOAT: sink += (long long)sqlite3_value_double(v); break;
+            case SQLITE_TEXT: sink += sqlite3_value_text(v)[0] + sqlite3_value_bytes(v); break;
+            case SQLITE_BLOB: sqlite3_value_blob(v); sink += sqlite3_value_bytes(v); break;
+            default: break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return sink;
+}
+
 inline double seconds(const std::function<void()> &f) {
     auto t0 = std::chrono::steady_clock::now();
     f();
@@ -248,12 +272,14 @@ inline std::map<std::string, Medida> tibios(const std::vector<Caso> &casos, cons
 
 // The bare step loop over `sql` as a case; the database is opened while preparing, with
 // the flags the program's connection uses (no mutex), so both sides make the same calls.
-inline Caso casoBucle(const std::string &nombre, const std::string &path, const std::string &sql) {
-    return Caso{nombre, [path, sql]() -> std::function<void()> {
+// `bucle` is bareStepLoop unless told otherwise.
+inline Caso casoBucle(const std::string &nombre, const std::string &path, const std::string &sql,
+                      long long (*bucle)(sqlite3 *, const char *) = bareStepLoop) {
+    return Caso{nombre, [path, sql, bucle]() -> std::function<void()> {
                     sqlite3 *db = nullptr;
                     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
                     std::shared_ptr<sqlite3> h(db, sqlite3_close);
-                    return [h, sql] { bareStepLoop(h.get(), sql.c_str()); };
+                    return [h, sql, bucle] { bucle(h.get(), sql.c_str()); };
                 }};
 }
 

@@ -12,6 +12,7 @@ int main(int argc, char **argv) {
     const std::string sql = "SELECT *, rowid FROM t";
     const std::vector<bench::Caso> casos = {
         bench::casoBucle("bare", o.path, sql),
+        bench::casoBucle("bare-value", o.path, sql, bench::bareValueLoop),
         {"open",
          [&]() -> std::function<void()> {
              auto e = bench::consulta(o.path, QString::fromStdString(sql));
@@ -28,8 +29,10 @@ int main(int argc, char **argv) {
     bench::cabecera(o, "query open (all rows kept) vs bare sqlite3_step loop");
     auto cold = bench::frios(argc, argv, casos, {"bare", "open"}, o.runs);
     bench::informar("cold", "bare", "open", cold, 1.3);
-    auto warm = bench::tibios(casos, {"bare", "open"}, o.runs);
+    auto warm = bench::tibios(casos, {"bare", "bare-value", "open"}, o.runs);
     bench::informar("warm", "bare", "open", warm, 1.1);
+    std::printf("  against the loop that fetches each value with one call, as the program does:\n");
+    bench::informar("warm", "bare-value", "open", warm, 0);
     std::printf("  peak RSS goal for 1,000,000 rows: <= 150 MiB\n");
     return 0;
 }

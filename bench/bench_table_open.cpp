@@ -51,6 +51,7 @@ int main(int argc, char **argv) {
     const bench::Opciones o = bench::opciones(argc, argv);
     const std::vector<bench::Caso> casos = {
         bench::casoBucle("bare", o.path, "SELECT *, rowid AS rowid FROM \"t\""),
+        bench::casoBucle("bare-value", o.path, "SELECT *, rowid AS rowid FROM \"t\"", bench::bareValueLoop),
         casoTabla("open", o.path, 0, 1),
         casoBucleVeces("bare1000x20", o.path, "SELECT *, rowid AS rowid FROM \"t\" LIMIT 1000", 20),
         casoTabla("open1000x20", o.path, 1000, 20),
@@ -62,8 +63,10 @@ int main(int argc, char **argv) {
     bench::cabecera(o, "table data open of all rows vs bare sqlite3_step loop");
     auto cold = bench::frios(argc, argv, casos, {"bare", "open"}, o.runs);
     bench::informar("cold", "bare", "open", cold, 1.3);
-    auto warm = bench::tibios(casos, {"bare", "open"}, o.runs);
+    auto warm = bench::tibios(casos, {"bare", "bare-value", "open"}, o.runs);
     bench::informar("warm", "bare", "open", warm, 1.1);
+    std::printf("  against the loop that fetches each value with one call, as the program does:\n");
+    bench::informar("warm", "bare-value", "open", warm, 0);
     std::printf("  peak RSS goal for 1,000,000 rows: <= 150 MiB\n");
 
     std::printf("table data open with row limit 1000 (times for 20 opens)\n");

@@ -217,6 +217,7 @@ void RowStore::liberarBloques() {
 void RowStore::reset(int columns) {
     assert(columns >= 0);
     columns_ = columns;
+    lectura_.assign(size_t(columns), Cell());
     rows_.liberar();
     liberarBloques();
     chunks_.shrink_to_fit();
@@ -248,10 +249,9 @@ uint8_t *RowStore::allocate(size_t bytes) {
 }
 
 const uint8_t *RowStore::encode(int64_t key, const Cell *cells) {
-    size_t bytes = varintSize(zigzag(key));
+    size_t bytes = varintSize(zigzag(key)) + size_t(columns_);
     for (int i = 0; i < columns_; ++i) {
         const Cell &c = cells[i];
-        bytes += 1;
         switch (c.type) {
         case CellType::Null: break;
         case CellType::Integer: bytes += varintSize(zigzag(c.integer)); break;
@@ -260,6 +260,10 @@ const uint8_t *RowStore::encode(int64_t key, const Cell *cells) {
         case CellType::Blob: bytes += varintSize(uint64_t(c.size)) + size_t(c.size); break;
         }
     }
+    return escribir(bytes, key, cells);
+}
+
+const uint8_t *RowStore::escribir(size_t bytes, int64_t key, const Cell *cells) {
     uint8_t *start = allocate(bytes);
     uint8_t *p = putVarint(start, zigzag(key));
     for (int i = 0; i < columns_; ++i) {
@@ -279,6 +283,46 @@ const uint8_t *RowStore::encode(int64_t key, const Cell *cells) {
     }
     assert(size_t(p - start) == bytes);
     return start;
+}
+
+// The hot loop of every open: each value is fetched once as SQLite holds it (one call per
+// column instead of one for the type and one or two for the payload) and sized on the
+// way, so the row is written in a single pass.
+void RowStore::appendStatementRow(sqlite3_stmt *stmt, const int *cols, int keyCol) {
+    Cell *cells = lectura_.data();
+    const int64_t key = keyCol >= 0 ? sqlite3_column_int64(stmt, keyCol) : 0;
+    size_t bytes = varintSize(zigzag(key)) + size_t(columns_);
+    for (int i = 0; i < columns_; ++i) {
+        sqlite3_value *v = sqlite3_column_value(stmt, cols[i]);
+        Cell &c = cells[i];
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            c.type = CellType::Integer;
+            c.integer = sqlite3_value_int64(v);
+            bytes += varintSize(zigzag(c.integer));
+            break;
+        case SQLITE_FLOAT:
+            c.type = CellType::Real;
+            c.real = sqlite3_value_double(v);
+            bytes += sizeof(double);
+            break;
+        case SQLITE_TEXT:
+            c.type = CellType::Text;
+            c.data = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            c.size = sqlite3_value_bytes(v);
+            bytes += varintSize(uint64_t(c.size)) + size_t(c.size);
+            break;
+        case SQLITE_BLOB:
+            c.type = CellType::Blob;
+            c.data = static_cast<const char *>(sqlite3_value_blob(v));
+            c.size = sqlite3_value_bytes(v);
+            bytes += varintSize(uint64_t(c.size)) + size_t(c.size);
+            break;
+        default:
+            c.type = CellType::Null;
+        }
+    }
+    rows_.push_back(escribir(bytes, key, cells));
 }
 
 void RowStore::appendRow(int64_t key, const Cell *cells) { rows_.push_back(encode(key, cells)); }

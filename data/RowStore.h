@@ -26,6 +26,8 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3_stmt;
+
 enum class CellType : uint8_t { Null = 0, Integer = 1, Real = 2, Text = 3, Blob = 4 };
 
 // One value as stored: the storage class SQLite gave it and the payload. Text and blob
@@ -102,6 +104,9 @@ public:
     void insertRow(int at, int64_t key, const Cell *cells);
     void replaceRow(int at, int64_t key, const Cell *cells);
     void removeRow(int at);
+    // Appends the statement's current row: the value of column cols[i] for each of the
+    // store's columns and, as the key, column keyCol (0 when keyCol < 0).
+    void appendStatementRow(sqlite3_stmt *stmt, const int *cols, int keyCol);
 
     Cell cell(int row, int column) const;
     int64_t key(int row) const;
@@ -113,11 +118,13 @@ public:
 
 private:
     const uint8_t *encode(int64_t key, const Cell *cells);
+    const uint8_t *escribir(size_t bytes, int64_t key, const Cell *cells);
     uint8_t *allocate(size_t bytes);
 
     void liberarBloques();
 
     int columns_ = 0;
+    std::vector<Cell> lectura_; // one row read from a statement, before it is written
     IndiceFilas rows_;
     std::vector<uint8_t *> chunks_;                   // kChunk bytes each, from the kernel
     std::vector<std::unique_ptr<uint8_t[]>> grandes_; // rows too large to share a chunk

@@ -291,8 +291,6 @@ int SqliteQuery::step(sqlite3_stmt *stmt) {
 void SqliteQuery::readRows(int ms) {
     sqlite3 *db = conn_.handle();
     sqlite3_stmt *stmt = pendiente_.get();
-    const int nfields = int(fieldCols_.size());
-    std::vector<Cell> cells(size_t(nfields > 0 ? nfields : 1));
     QElapsedTimer reloj;
     reloj.start();
     stepClock_.start();
@@ -308,10 +306,8 @@ void SqliteQuery::readRows(int ms) {
             endFetch(FetchState::Capped);
             return;
         }
-        leerCeldas(stmt, fieldCols_, cells.data());
-        const int64_t key = rowIdCol_ >= 0 ? sqlite3_column_int64(stmt, rowIdCol_) : 0;
         try {
-            rows_.appendRow(key, cells.data());
+            rows_.appendStatementRow(stmt, fieldCols_.data(), rowIdCol_);
         } catch (const std::bad_alloc &) {
             // The machine ran out before the ceiling did: keep what fits.
             endFetch(FetchState::Capped);

@@ -424,14 +424,13 @@ void TableData::open() {
     }
 
     auto rows = std::make_unique<RowStore>(nfields);
-    std::vector<Cell> cells(size_t(nfields > 0 ? nfields : 1));
+    std::vector<int> cols(size_t(nfields > 0 ? nfields : 1));
+    for (int c = 0; c < nfields; ++c)
+        cols[size_t(c)] = c;
+    const int keyCol = keyName_.isEmpty() ? -1 : nfields;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int c = 0; c < nfields; ++c)
-            cells[size_t(c)] = celdaDe(stmt, c);
-        const int64_t key = keyName_.isEmpty() ? 0 : sqlite3_column_int64(stmt, nfields);
-        rows->appendRow(key, cells.data());
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        rows->appendStatementRow(stmt, cols.data(), keyCol);
     try {
         terminarSentencia(db, holder, rc);
     } catch (...) {

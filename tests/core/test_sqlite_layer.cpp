@@ -178,6 +178,56 @@ TEST(RowStoreTest, ReadRowGivesWhatCellGivesForEveryColumn) {
     }
 }
 
+TEST(RowStoreTest, StatementRowsKeepEveryStorageClassInTheColumnsAsked) {
+    // The statement's columns are taken out of order and one is left out, with the key
+    // from a column of its own; empty blobs (which SQLite hands over as a null pointer)
+    // and text holding a NUL must come back as they went in.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> guard(db, sqlite3_close);
+    const char *sql = "SELECT 1, NULL, -9223372036854775808, 0.1, 'a' || char(0) || 'b', x'', x'00ff', '', 77 "
+                      "UNION ALL SELECT 2, 'x', 3, -1e300, zeroblob(3), NULL, 5, 'long', -1";
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK);
+    const Sentencia holder(st);
+    const int cols[] = {7, 6, 5, 4, 3, 2, 1};
+    RowStore rs(7);
+    RowStore porCeldas(7);
+    std::vector<Cell> cells(7);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        rs.appendStatementRow(st, cols, 8);
+        for (int i = 0; i < 7; ++i)
+            cells[size_t(i)] = celdaDe(st, cols[i]);
+        porCeldas.appendRow(sqlite3_column_int64(st, 8), cells.data());
+    }
+    ASSERT_EQ(rs.rowCount(), 2);
+    EXPECT_EQ(rs.key(0), 77);
+    EXPECT_EQ(rs.key(1), -1);
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 7; ++c) {
+            const Cell a = rs.cell(r, c), b = porCeldas.cell(r, c);
+            ASSERT_EQ(a.type, b.type) << r << "," << c;
+            EXPECT_EQ(a.integer, b.integer) << r << "," << c;
+            EXPECT_EQ(a.real, b.real) << r << "," << c;
+            EXPECT_EQ(a.toUtf8(), b.toUtf8()) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(rs.cell(0, 3).toUtf8(), QByteArray("a\0b", 3));
+    EXPECT_EQ(rs.cell(0, 2).type, CellType::Blob);
+    EXPECT_EQ(rs.cell(0, 2).size, 0);
+    EXPECT_EQ(rs.cell(0, 4).real, 0.1);
+    EXPECT_EQ(rs.cell(0, 5).integer, std::numeric_limits<qint64>::min());
+    EXPECT_TRUE(rs.cell(0, 6).isNull());
+
+    // Without a key column every key is 0.
+    RowStore sinClave(1);
+    sqlite3_reset(st);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        sinClave.appendStatementRow(st, cols, -1);
+    EXPECT_EQ(sinClave.key(0), 0);
+    EXPECT_EQ(sinClave.cell(1, 0).toString(), QStringLiteral("long"));
+}
+
 TEST(RowStoreTest, ManyRowsSurviveIndexGrowthEditsAndReuseOfFreedMemory) {
     // Enough rows for the index to move into its own pages and the arena to span many
     // chunks; a second store fills the memory the first gave back while a third is alive.
