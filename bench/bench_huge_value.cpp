@@ -29,10 +29,26 @@ double picoMiB() {
     return bench::peakRssMiB();
 }
 
+// The same rows with the large value in the last column: nothing stored after it, so
+// reading the row's other values does not walk its chain of overflow pages.
+void crearUltima(const std::string &path) {
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE IF NOT EXISTS big_last(id INTEGER PRIMARY KEY, name VARCHAR(30), qty INTEGER, note TEXT);"
+                 "CREATE TABLE IF NOT EXISTS small_last(id INTEGER PRIMARY KEY, name VARCHAR(30), qty INTEGER, note TEXT);"
+                 "INSERT INTO big_last SELECT id, name, qty, note FROM big WHERE NOT EXISTS (SELECT 1 FROM big_last);"
+                 "INSERT INTO small_last SELECT id, name, qty, note FROM small WHERE NOT EXISTS (SELECT 1 FROM small_last);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 std::string crearBase(const std::string &dir, int mb) {
     const std::string path = dir + "/bench_huge_" + std::to_string(mb) + ".db";
-    if (bench::fileExists(path))
+    if (bench::fileExists(path)) {
+        crearUltima(path);
         return path;
+    }
     sqlite3 *db = nullptr;
     sqlite3_open(path.c_str(), &db);
     const std::string sql =
@@ -47,6 +63,7 @@ std::string crearBase(const std::string &dir, int mb) {
         "UPDATE small SET note = substr(replace(hex(zeroblob(512)), '00', 'lorem ip '), 1, 1024) WHERE id = 3;";
     sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    crearUltima(path);
     return path;
 }
 
@@ -133,7 +150,7 @@ int main(int argc, char **argv) {
     conn.connect();
     medir(conn, QStringLiteral("small")); // fonts, styles and the page cache warm up
     const double antes = picoMiB();
-    std::vector<double> abrir, repintar, clicks, editores, abrirR, repintarR, bareG, bareP;
+    std::vector<double> abrir, repintar, clicks, editores, abrirR, repintarR, bareG, bareP, abrirU, abrirUR;
     sqlite3 *db = nullptr;
     sqlite3_open(path.c_str(), &db);
     for (int i = 0; i < runs; ++i) {
@@ -147,6 +164,10 @@ int main(int argc, char **argv) {
         editores.push_back(g.editor);
         abrirR.push_back(g.abrir / p.abrir);
         repintarR.push_back(g.repintar / p.repintar);
+        const Medida pu = medir(conn, QStringLiteral("small_last"));
+        const Medida gu = medir(conn, QStringLiteral("big_last"));
+        abrirU.push_back(gu.abrir);
+        abrirUR.push_back(gu.abrir / pu.abrir);
     }
     auto mmm = [](std::vector<double> v, double escala) {
         std::sort(v.begin(), v.end());
@@ -160,6 +181,8 @@ int main(int argc, char **argv) {
     std::printf("open and paint: %s ms; ratio %s (goal <= 2)\n", mmm(abrir, 1000).c_str(), mmm(abrirR, 1).c_str());
     std::printf("  (the bare step loop reading the same rows: %s ms with the 50 MB cell, %s ms without)\n",
                 mmm(bareG, 1000).c_str(), mmm(bareP, 1000).c_str());
+    std::printf("  with the large value in the last column: %s ms; ratio %s\n", mmm(abrirU, 1000).c_str(),
+                mmm(abrirUR, 1).c_str());
     std::printf("repaint: %s ms; ratio %s (goal <= 2)\n", mmm(repintar, 1000).c_str(), mmm(repintarR, 1).c_str());
     std::printf("click on the cell: %s ms (goal <= 100)\n", mmm(clicks, 1000).c_str());
     std::printf("editor shown: %s ms (goal <= 100); windows opened: %d\n", mmm(editores, 1000).c_str(),

@@ -3,12 +3,16 @@
 #include "data/TableData.h"
 
 #include "data/AppError.h"
+#include "data/LecturaValor.h"
 #include "data/SqliteQuery.h"
 
 #include <QLocale>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cassert>
+#include <map>
+#include <optional>
 #include <cmath>
 
 // ---------------------------------------------------------------------------------------
@@ -288,6 +292,14 @@ QString TableData::selectSql() const {
     return sql;
 }
 
+QString TableData::selectDesde(int offset) const {
+    assert(!keyName_.isEmpty());
+    const int limite = maxRecords_ > 0 ? maxRecords_ - offset : -1;
+    return QStringLiteral("SELECT *, ") + keyName_ + QStringLiteral(" AS ") + keyName_ + QStringLiteral(" FROM ") +
+           comillasDobles(tableName_) + QStringLiteral(" LIMIT ") + QString::number(limite) + QStringLiteral(" OFFSET ") +
+           QString::number(offset);
+}
+
 QStringList TableData::fieldNames() const {
     QStringList names;
     for (const FieldInfo &f : fields_)
@@ -344,7 +356,132 @@ QStringList columnasGeneradas(sqlite3 *db, const QString &table) {
     return out;
 }
 
+// A value larger than this is not read with its table: the row keeps its start, and the
+// window that shows it reads the rest (LecturaValor). SQLite steps over a row by loading
+// every value it is asked for whole, and 50 MB of text takes it a quarter of a second.
+constexpr int kValorGrandeBytes = 1 << 20;
+// The start of such a value the row keeps: enough for the grid's preview and the first
+// screens of the window while the rest is read.
+constexpr int kAdelantoBytes = 64 * 1024;
+
+// SQLite's length limit lowered while rows are read, so a step that would load a larger
+// value fails at once (SQLITE_TOOBIG) instead; put back on every way out.
+class LimiteLongitud {
+public:
+    LimiteLongitud(sqlite3 *db, int limite) : db_(db), antes_(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1)) {
+        if (limite < antes_)
+            sqlite3_limit(db, SQLITE_LIMIT_LENGTH, limite);
+    }
+    ~LimiteLongitud() { quitar(); }
+    LimiteLongitud(const LimiteLongitud &) = delete;
+    LimiteLongitud &operator=(const LimiteLongitud &) = delete;
+    void quitar() {
+        if (db_)
+            sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, antes_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3 *db_;
+    int antes_;
+};
+
+// One read snapshot over several statements: a row too large to read with the others is
+// read on its own and the rest after it, and none of them may see a change made between
+// them by another program. A savepoint nests in a transaction the user has open.
+class Instantanea {
+public:
+    explicit Instantanea(sqlite3 *db) : db_(db) {
+        if (sqlite3_exec(db, "SAVEPOINT tarnwick_lectura", nullptr, nullptr, nullptr) != SQLITE_OK)
+            db_ = nullptr;
+    }
+    ~Instantanea() {
+        if (db_)
+            sqlite3_exec(db_, "RELEASE tarnwick_lectura", nullptr, nullptr, nullptr);
+    }
+    Instantanea(const Instantanea &) = delete;
+    Instantanea &operator=(const Instantanea &) = delete;
+
+private:
+    sqlite3 *db_;
+};
+
+// Values are read piecewise as the file stores them, so only a UTF-8 database can hand
+// its text over that way.
+bool textoEnUtf8(sqlite3 *db) {
+    sqlite3_stmt *crudo = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &crudo, nullptr) != SQLITE_OK)
+        return false;
+    const Sentencia stmt(crudo);
+    return stmt && sqlite3_step(stmt.get()) == SQLITE_ROW &&
+           qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)), "UTF-8") == 0;
+}
+
 } // namespace
+
+// One row read with its large values cut to their start.
+struct TableData::FilaPorPartes {
+    qint64 key = 0;
+    std::vector<Cell> cells;
+    std::vector<QByteArray> bytes;
+    std::vector<std::pair<int, qint64>> parciales; // field, bytes of the whole value
+};
+
+QString TableData::sqlSondeo(const std::vector<FieldInfo> &fields, const QString &donde) const {
+    // typeof() of a column is answered from the row's header without loading the value,
+    // and the CASE loads only numbers: no text or BLOB of this row is read here.
+    QString sql = QStringLiteral("SELECT ") + keyName_;
+    for (const FieldInfo &f : fields) {
+        const QString c = comillasDobles(f.name);
+        sql += QStringLiteral(", typeof(") + c + QStringLiteral("), CASE WHEN typeof(") + c +
+               QStringLiteral(") IN ('text', 'blob') THEN NULL ELSE ") + c + QStringLiteral(" END");
+    }
+    return sql + QStringLiteral(" FROM ") + comillasDobles(tableName_) + QLatin1Char(' ') + donde;
+}
+
+bool TableData::leerPorPartes(sqlite3 *db, const std::vector<FieldInfo> &fields, const QString &donde, qint64 valor,
+                              FilaPorPartes &fila) const {
+    const int n = int(fields.size());
+    fila.cells.assign(size_t(n), Cell::null());
+    fila.bytes.assign(size_t(n), QByteArray());
+    fila.parciales.clear();
+    std::vector<std::pair<int, bool>> piezas; // text (true) and BLOB fields, read below
+    {
+        sqlite3_stmt *crudo = nullptr;
+        const QByteArray sql = sqlSondeo(fields, donde).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &crudo, nullptr) != SQLITE_OK)
+            return false; // more columns than a result may have, say
+        const Sentencia stmt(crudo);
+        if (!stmt || sqlite3_bind_int64(stmt.get(), 1, valor) != SQLITE_OK || sqlite3_step(stmt.get()) != SQLITE_ROW)
+            return false;
+        fila.key = sqlite3_column_int64(stmt.get(), 0);
+        for (int f = 0; f < n; ++f) {
+            const QByteArray tipo(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 1 + 2 * f)));
+            if (tipo == "text" || tipo == "blob")
+                piezas.push_back({f, tipo == "text"});
+            else
+                fila.cells[size_t(f)] = celdaDe(stmt.get(), 2 + 2 * f);
+        }
+    }
+    bool alguna = false;
+    for (const auto &[f, texto] : piezas) {
+        try {
+            LecturaValor lector(db, tableName_, fields[size_t(f)].name, fila.key);
+            QByteArray &b = fila.bytes[size_t(f)];
+            const bool entero = lector.total() <= kValorGrandeBytes;
+            lector.leer(b, entero ? lector.total() : kAdelantoBytes);
+            if (!entero) {
+                alguna = true;
+                fila.parciales.push_back({f, lector.total()});
+            }
+            fila.cells[size_t(f)] = texto ? Cell::fromText(b.constData(), int(b.size()))
+                                          : Cell::fromBlob(b.constData(), int(b.size()));
+        } catch (const AppError &) {
+            return false; // not a table of main, say: the caller reads the row whole
+        }
+    }
+    return alguna;
+}
 
 void TableData::open() {
     if (active())
@@ -428,12 +565,50 @@ void TableData::open() {
     for (int c = 0; c < nfields; ++c)
         cols[size_t(c)] = c;
     const int keyCol = keyName_.isEmpty() ? -1 : nfields;
+    // Rows are read with SQLite's length limit lowered: a row holding a larger value stops
+    // the statement before the value is loaded, that row is read with the value cut to its
+    // start, and a new statement goes on after it. Rows without a key cannot have a value
+    // read later, so they are read whole.
+    std::map<std::pair<qint64, int>, qint64> parciales;
+    const bool porPartes = !keyName_.isEmpty() && textoEnUtf8(db);
+    std::optional<Instantanea> instantanea;
+    std::optional<LimiteLongitud> limite;
+    if (porPartes) {
+        instantanea.emplace(db);
+        limite.emplace(db, kValorGrandeBytes);
+    }
+    int leidas = 0;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        rows->appendStatementRow(stmt, cols.data(), keyCol);
     try {
+        for (;;) {
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                rows->appendStatementRow(stmt, cols.data(), keyCol);
+                ++leidas;
+            }
+            if (rc != SQLITE_TOOBIG || !limite)
+                break;
+            holder.reset();
+            FilaPorPartes fila;
+            if (leerPorPartes(db, fields, QStringLiteral("LIMIT 1 OFFSET ?"), leidas, fila)) {
+                rows->appendRow(fila.key, fila.cells.data());
+                for (const auto &[f, bytes] : fila.parciales)
+                    parciales[{fila.key, f}] = bytes;
+                ++leidas;
+            } else {
+                // The row cannot be read in parts: it and the rest are read whole.
+                limite->quitar();
+                limite.reset();
+            }
+            if (maxRecords_ > 0 && leidas >= maxRecords_) {
+                rc = SQLITE_DONE;
+                break;
+            }
+            holder = prepararPrimera(db, selectDesde(leidas));
+            stmt = holder.get();
+        }
         terminarSentencia(db, holder, rc);
     } catch (...) {
+        holder.reset(); // before the snapshot ends
         keyName_.clear();
         throw;
     }
@@ -441,6 +616,7 @@ void TableData::open() {
     notify([](TableDataListener *l) { l->tableResetting(); });
     fields_ = std::move(fields);
     rows_ = std::move(rows);
+    parciales_ = std::move(parciales);
     readOnlyReason_ = reason;
     keyAlias_ = keyAlias;
     state_ = State::Browsing;
@@ -474,6 +650,7 @@ void TableData::close() {
     readOnlyReason_ = ReadOnlyReason::None;
     keyName_.clear();
     keyAlias_ = -1;
+    parciales_.clear();
     notify([](TableDataListener *l) { l->tableReset(); });
     notify([](TableDataListener *l) { l->cursorChanged(); });
     fire(afterClose);
@@ -538,6 +715,37 @@ qint64 TableData::keyAt(int row) const {
         return 0;
     const int sr = storedRow(row);
     return sr < 0 ? 0 : rows_->key(sr);
+}
+
+bool TableData::esParcial(int row, int field) const {
+    if (parciales_.empty() || field < 0 || field >= fieldCount() || row < 0 || row >= recordCount())
+        return false;
+    const int sr = storedRow(row);
+    // A value the user has set in the row being edited is whole in the edit buffer.
+    if (sr < 0 || (editing() && row == current_ && changed_[size_t(field)]))
+        return false;
+    return parciales_.count({rows_->key(sr), field}) > 0;
+}
+
+qint64 TableData::tamanoValor(int row, int field) const {
+    if (esParcial(row, field))
+        return parciales_.at({keyAt(row), field});
+    const Cell c = cellAt(row, field);
+    return c.type == CellType::Text || c.type == CellType::Blob ? c.size : 0;
+}
+
+std::unique_ptr<LecturaValor> TableData::leerValor(int row, int field) const {
+    checkActive();
+    if (keyName_.isEmpty() || field < 0 || field >= fieldCount() || row < 0 || row >= recordCount() ||
+        storedRow(row) < 0)
+        throw AppError(QStringLiteral("This value cannot be read from the table"));
+    return std::make_unique<LecturaValor>(conn_.handle(), tableName_, fields_[size_t(field)].name, keyAt(row));
+}
+
+void TableData::olvidarParciales(qint64 key) {
+    auto it = parciales_.lower_bound({key, 0});
+    while (it != parciales_.end() && it->first.first == key)
+        it = parciales_.erase(it);
 }
 
 QVariant TableData::typedValue(int row, int field) const {
@@ -827,17 +1035,34 @@ void TableData::runWrite(const QString &sql, const std::vector<int> &bound, cons
     terminarSentencia(db, stmt, rc);
 }
 
-std::vector<Cell> TableData::readBack(qint64 key, std::vector<QByteArray> &bytes) {
+std::vector<Cell> TableData::readBack(qint64 key, std::vector<QByteArray> &bytes,
+                                      std::vector<std::pair<int, qint64>> &parciales) {
     std::vector<Cell> cells(buffer_);
+    parciales.clear();
+    // What the row held only the start of, and the user did not set, is still only a
+    // start in the edit buffer: when the row cannot be read back, those stay partial.
+    const qint64 antes = current_ >= 0 && state_ == State::Editing ? rows_->key(current_) : key;
+    for (int f = 0; f < fieldCount(); ++f) {
+        const auto it = parciales_.find({antes, f});
+        if (it != parciales_.end() && state_ == State::Editing && !changed_[size_t(f)])
+            parciales.push_back({f, it->second});
+    }
     sqlite3 *db = conn_.handle();
     sqlite3_stmt *crudo = nullptr;
     const QByteArray sql = (QStringLiteral("SELECT * FROM ") + comillasDobles(tableName_) + QStringLiteral(" WHERE ") +
                             keyName_ + QStringLiteral(" = ?")).toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &crudo, nullptr) != SQLITE_OK)
         crudo = nullptr;
-    const Sentencia stmt(crudo);
-    if (stmt && sqlite3_column_count(stmt.get()) == fieldCount() && sqlite3_bind_int64(stmt.get(), 1, key) == SQLITE_OK &&
-        sqlite3_step(stmt.get()) == SQLITE_ROW) {
+    Sentencia stmt(crudo);
+    if (!stmt || sqlite3_column_count(stmt.get()) != fieldCount() || sqlite3_bind_int64(stmt.get(), 1, key) != SQLITE_OK)
+        return cells;
+    // A value too large to read with the row is read back as its start, as open() does.
+    const bool porPartes = textoEnUtf8(db);
+    std::optional<LimiteLongitud> limite;
+    if (porPartes)
+        limite.emplace(db, kValorGrandeBytes);
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) {
         bytes.assign(cells.size(), QByteArray());
         for (int f = 0; f < fieldCount(); ++f) {
             Cell c = celdaDe(stmt.get(), f);
@@ -846,6 +1071,17 @@ std::vector<Cell> TableData::readBack(qint64 key, std::vector<QByteArray> &bytes
                 c.data = bytes[size_t(f)].constData();
             }
             cells[size_t(f)] = c;
+        }
+        parciales.clear();
+        return cells;
+    }
+    if (rc == SQLITE_TOOBIG && porPartes) {
+        stmt.reset();
+        FilaPorPartes fila;
+        if (leerPorPartes(db, fields_, QStringLiteral("WHERE ") + keyName_ + QStringLiteral(" = ?"), key, fila)) {
+            bytes = std::move(fila.bytes); // the cells point into these buffers, which move along
+            parciales = std::move(fila.parciales);
+            return fila.cells;
         }
     }
     return cells;
@@ -881,7 +1117,13 @@ void TableData::post() {
                 if (ok)
                     newKey = v;
             }
-            rows_->replaceRow(current_, newKey, readBack(newKey, bytes).data());
+            std::vector<std::pair<int, qint64>> parciales;
+            const std::vector<Cell> cells = readBack(newKey, bytes, parciales);
+            rows_->replaceRow(current_, newKey, cells.data());
+            olvidarParciales(key);
+            olvidarParciales(newKey);
+            for (const auto &[f, total] : parciales)
+                parciales_[{newKey, f}] = total;
         }
     } else {
         QString sql = QStringLiteral("INSERT INTO ") + table;
@@ -903,7 +1145,12 @@ void TableData::post() {
         if (sqlite3_changes(conn_.handle()) == 0)
             throw AppError(QStringLiteral("The row was not inserted: the table ignored it"));
         const qint64 key = conn_.lastInsertRowid();
-        rows_->insertRow(insertAt_, key, readBack(key, bytes).data());
+        std::vector<std::pair<int, qint64>> parciales;
+        const std::vector<Cell> cells = readBack(key, bytes, parciales);
+        rows_->insertRow(insertAt_, key, cells.data());
+        olvidarParciales(key);
+        for (const auto &[f, total] : parciales)
+            parciales_[{key, f}] = total;
         insertAt_ = -1;
     }
     state_ = State::Browsing;
@@ -959,6 +1206,7 @@ void TableData::deleteRow() {
     const int at = current_;
     notify([at](TableDataListener *l) { l->rowRemoving(at); });
     rows_->removeRow(at);
+    olvidarParciales(key);
     current_ = std::min(at, rows_->rowCount() - 1);
     notify([at](TableDataListener *l) { l->rowRemoved(at); });
     notify([](TableDataListener *l) { l->cursorChanged(); });

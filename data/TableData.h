@@ -31,10 +31,13 @@
 #include <QTime>
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+struct sqlite3;
 struct sqlite3_stmt;
+class LecturaValor;
 
 // What a column holds, from its declared type; decides display, editing and conversion.
 enum class FieldKind {
@@ -162,6 +165,16 @@ public:
     void readRow(int row, Cell *cells) const;
     // The row key (the new row being inserted has none yet: 0).
     qint64 keyAt(int row) const;
+    // True when the rows hold only the start of this value: a text or BLOB over 1 MiB is
+    // not read with its table (cellAt gives its first 64 KiB). Such a value is read whole
+    // only by leerValor, for a window that shows it; an edit never writes the start back,
+    // since a post writes only the values the user set.
+    bool esParcial(int row, int field) const;
+    // Bytes of the whole value as stored (for a partial value more than cellAt holds).
+    qint64 tamanoValor(int row, int field) const;
+    // A reader of the whole stored value of a text or BLOB cell of a stored row; throws
+    // AppError when it cannot be opened.
+    std::unique_ptr<LecturaValor> leerValor(int row, int field) const;
     // The value read as its column's kind (QDate, QTime, QDateTime, double, qint64, bool,
     // QString, QByteArray); invalid when NULL or when it does not read as the kind.
     QVariant typedValue(int row, int field) const;
@@ -229,8 +242,19 @@ private:
     std::vector<int> changedFields() const;
     // After a post: the row as the table now holds it (defaults, generated values, what
     // triggers did), or the posted values when it cannot be read back.
-    std::vector<Cell> readBack(qint64 key, std::vector<QByteArray> &bytes);
+    // `parciales` gets the fields the row holds only the start of (field, whole size).
+    std::vector<Cell> readBack(qint64 key, std::vector<QByteArray> &bytes, std::vector<std::pair<int, qint64>> &parciales);
     int storedRow(int row) const; // -1 for the new row
+    struct FilaPorPartes;
+    // The SELECT that goes on reading the rows after the first `offset`.
+    QString selectDesde(int offset) const;
+    QString sqlSondeo(const std::vector<FieldInfo> &fields, const QString &donde) const;
+    // Reads the row `donde` (a clause with one parameter, bound to `valor`) selects with
+    // each value over the length limit cut to its start. False when the row has no such
+    // value or cannot be read this way; the caller then reads it whole.
+    bool leerPorPartes(sqlite3 *db, const std::vector<FieldInfo> &fields, const QString &donde, qint64 valor,
+                       FilaPorPartes &fila) const;
+    void olvidarParciales(qint64 key);
     void setCurrent(int row);
     void resetCursorState();
     template <class F> void notify(F f);
@@ -243,6 +267,8 @@ private:
     ReadOnlyReason readOnlyReason_ = ReadOnlyReason::None;
     QString keyName_;
     int keyAlias_ = -1; // the INTEGER PRIMARY KEY column that is the row key, if any
+    // Values the rows hold only the start of, by row key and field: their whole size.
+    std::map<std::pair<qint64, int>, qint64> parciales_;
     std::vector<FieldInfo> fields_;
     std::unique_ptr<RowStore> rows_;
     int current_ = -1;

@@ -1,7 +1,9 @@
 // Per-kind cell editors of the table data grid (see TableDataDelegate.h).
 #include "widgets/TableDataDelegate.h"
 
+#include "data/LecturaValor.h"
 #include "data/TableData.h"
+#include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 #include "widgets/TableDataModel.h"
 #include "widgets/VisorTexto.h"
@@ -52,7 +54,16 @@ void abrirValorGrande(QAbstractItemView *view, const QPersistentModelIndex &celd
         alCargar = [model, celda](const QByteArray &utf8) {
             return celda.isValid() && model->setData(celda, QString::fromUtf8(utf8), Qt::EditRole);
         };
-    VentanaValor ventana(columna, celda.data(TableDataModel::BytesRole).toByteArray(), alCargar, view);
+    // A value the rows hold only the start of is read whole by the window, piece by
+    // piece once it is on screen.
+    VentanaValor::LeerResto resto;
+    qint64 total = -1;
+    if (celda.data(TableDataModel::ParcialRole).toBool()) {
+        std::shared_ptr<LecturaValor> lector = model->tabla().leerValor(celda.row(), celda.column());
+        total = lector->total();
+        resto = [lector](QByteArray &destino, qint64 maximo) { return lector->leer(destino, maximo); };
+    }
+    VentanaValor ventana(columna, celda.data(TableDataModel::BytesRole).toByteArray(), alCargar, view, resto, total);
     prompts().ejecutar(ventana);
     if (view && celda.isValid())
         view->update(celda);
@@ -66,16 +77,19 @@ QWidget *TableDataDelegate::createEditor(QWidget *parent, const QStyleOptionView
     const FieldKind kind = kindOf(index);
     if (!model || isBinaryKind(kind) || kind == FieldKind::Boolean)
         return nullptr;
-    if (isTextKind(kind)) {
+    // Only the start of the value is at hand (an editor over it would write the start
+    // back), or it is too large for an editor over the cell: its own window, once the
+    // view has finished asking for an editor.
+    bool ventana = index.data(TableDataModel::ParcialRole).toBool();
+    if (!ventana && isTextKind(kind)) {
         const QByteArray v = index.data(TableDataModel::BytesRole).toByteArray();
-        if (valorGrande(v.constData(), v.size())) {
-            // Too large for an editor over the cell: its own window, once the view has
-            // finished asking for an editor.
-            auto *view = qobject_cast<QAbstractItemView *>(parent ? parent->parentWidget() : nullptr);
-            const QPersistentModelIndex celda(index);
-            QTimer::singleShot(0, parent, [view, celda] { abrirValorGrande(view, celda); });
-            return nullptr;
-        }
+        ventana = valorGrande(v.constData(), v.size());
+    }
+    if (ventana) {
+        auto *view = qobject_cast<QAbstractItemView *>(parent ? parent->parentWidget() : nullptr);
+        const QPersistentModelIndex celda(index);
+        QTimer::singleShot(0, parent, comando([view, celda] { abrirValorGrande(view, celda); }));
+        return nullptr;
     }
     // Opening an editor starts editing the row (moving to it first).
     if (!model->comenzarEdicion(index))

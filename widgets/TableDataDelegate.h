@@ -3,9 +3,10 @@
 // lines for numbers, date, date-time and time editors, and check boxes toggled by any
 // click in the cell. BLOB and graphic cells get no editor.
 //
-// A text value too large to edit over its cell (valorGrande, widgets/VisorTexto.h) opens
-// in a window of its own instead (abrirValorGrande), shown read-only, saved to a file or
-// replaced by a file's text.
+// A text value too large to edit over its cell (valorGrande, widgets/VisorTexto.h), and
+// any value the rows hold only the start of (TableData::esParcial), opens in a window of
+// its own instead (abrirValorGrande), shown read-only, saved to a file or replaced by a
+// file's text.
 //
 // An editor closed without a change writes nothing, so a value the user only looked at
 // goes back to the database as it was read. When the model refuses typed text (it does

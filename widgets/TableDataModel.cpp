@@ -141,6 +141,8 @@ QVariant TableDataModel::data(const QModelIndex &index, int role) const {
             return QVariant();
         return QByteArray::fromRawData(c.data, c.size);
     }
+    case ParcialRole:
+        return data_.esParcial(row, field);
     default:
         return QVariant();
     }

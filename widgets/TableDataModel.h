@@ -23,6 +23,9 @@ public:
         // The stored bytes of a text or blob value, not copied: valid until the row or
         // the data set changes, so read them and let them go.
         BytesRole,
+        // True when the rows hold only the start of this value (TableData::esParcial):
+        // it is never edited in place, only in the window that reads it whole.
+        ParcialRole,
     };
 
     // The data set must outlive the model.

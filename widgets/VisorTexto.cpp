@@ -15,8 +15,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -83,46 +85,68 @@ void VisorTexto::indexar() {
     const int columnas = std::max(8, (viewport()->width() - 2 * kMargen) / ancho);
     if (columnas != columnas_ || inicios_.empty()) {
         columnas_ = columnas;
-        // A screen line ends at a line break or after `columnas` characters (bytes that
-        // do not continue a UTF-8 sequence). Lines of plain ASCII, the usual case, are cut
-        // by arithmetic; only lines holding other characters are walked byte by byte.
         inicios_.clear();
-        inicios_.push_back(0);
-        const char *base = texto_.constData();
-        const qint64 n = texto_.size();
-        qint64 a = 0;
-        while (a < n) {
-            const void *nl = std::memchr(base + a, '\n', size_t(n - a));
-            const qint64 b = nl ? static_cast<const char *>(nl) - base : n;
-            const auto *p = reinterpret_cast<const unsigned char *>(base);
-            unsigned char alto = 0;
-            for (qint64 i = a; i < b; ++i)
-                alto |= p[i];
-            if (alto < 0x80) {
-                for (qint64 i = a + columnas; i < b; i += columnas)
-                    inicios_.push_back(i);
-            } else {
-                int caracteres = 0;
-                for (qint64 i = a; i < b; ++i) {
-                    if ((p[i] & 0xC0) == 0x80)
-                        continue;
-                    if (caracteres == columnas) {
-                        inicios_.push_back(i);
-                        caracteres = 0;
-                    }
-                    ++caracteres;
-                }
-            }
-            if (b < n)
-                inicios_.push_back(b + 1);
-            a = b + 1;
-        }
+        indexarDesde(0);
     }
+    ajustarBarra();
+}
+
+void VisorTexto::indexarDesde(qint64 a) {
+    // A screen line ends at a line break or after `columnas_` characters (bytes that do
+    // not continue a UTF-8 sequence). Lines of plain ASCII, the usual case, are cut by
+    // arithmetic; only lines holding other characters are walked byte by byte. Started
+    // at a screen line start inside a line, the cuts fall where a walk from the line's
+    // start puts them.
+    const int columnas = columnas_;
+    inicios_.push_back(a);
+    const char *base = texto_.constData();
+    const qint64 n = texto_.size();
+    while (a < n) {
+        const void *nl = std::memchr(base + a, '\n', size_t(n - a));
+        const qint64 b = nl ? static_cast<const char *>(nl) - base : n;
+        const auto *p = reinterpret_cast<const unsigned char *>(base);
+        unsigned char alto = 0;
+        for (qint64 i = a; i < b; ++i)
+            alto |= p[i];
+        if (alto < 0x80) {
+            for (qint64 i = a + columnas; i < b; i += columnas)
+                inicios_.push_back(i);
+        } else {
+            int caracteres = 0;
+            for (qint64 i = a; i < b; ++i) {
+                if ((p[i] & 0xC0) == 0x80)
+                    continue;
+                if (caracteres == columnas) {
+                    inicios_.push_back(i);
+                    caracteres = 0;
+                }
+                ++caracteres;
+            }
+        }
+        if (b < n)
+            inicios_.push_back(b + 1);
+        a = b + 1;
+    }
+}
+
+void VisorTexto::ajustarBarra() {
     QScrollBar *sb = verticalScrollBar();
     const int visibles = lineasVisibles();
-    sb->setRange(0, std::max(0, lineas() - visibles));
+    sb->setRange(0, std::max(0, int(inicios_.size()) - visibles));
     sb->setPageStep(visibles);
     sb->setSingleStep(1);
+}
+
+void VisorTexto::ampliarTexto(const QByteArray &utf8) {
+    assert(utf8.size() >= texto_.size());
+    texto_ = utf8;
+    if (inicios_.empty() || columnas_ == 0)
+        return; // indexed whole once the view has its width
+    const qint64 desde = inicios_.back();
+    inicios_.pop_back();
+    indexarDesde(desde);
+    ajustarBarra();
+    viewport()->update();
 }
 
 QString VisorTexto::linea(int i) {
@@ -182,8 +206,9 @@ void VisorTexto::keyPressEvent(QKeyEvent *e) {
 // ---- VentanaValor ---------------------------------------------------------------------
 
 VentanaValor::VentanaValor(const QString &titulo, const QByteArray &utf8,
-                           std::function<bool(const QByteArray &)> alCargar, QWidget *parent)
-    : QDialog(parent), alCargar_(std::move(alCargar)) {
+                           std::function<bool(const QByteArray &)> alCargar, QWidget *parent, LeerResto resto,
+                           qint64 total)
+    : QDialog(parent), alCargar_(std::move(alCargar)), resto_(std::move(resto)), total_(total) {
     setObjectName(QStringLiteral("VentanaValor"));
     setWindowTitle(titulo);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -217,11 +242,64 @@ VentanaValor::VentanaValor(const QString &titulo, const QByteArray &utf8,
     connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
     rotular();
     resize(760, 520);
+    if (resto_) {
+        // The value is read into one buffer of its final size, which the view shows as
+        // it grows without a copy; the pieces come between repaints.
+        if (total_ > 0)
+            leido_.reserve(qsizetype(total_));
+        auto *reloj = new QTimer(this);
+        connect(reloj, &QTimer::timeout, this, [this, reloj] {
+            leerTrozo();
+            if (!resto_)
+                reloj->stop();
+        });
+        reloj->start(0);
+    }
+}
+
+void VentanaValor::leerTrozo() {
+    // About a hundredth of a second of reading at a time.
+    constexpr qint64 kTrozo = qint64(4) << 20;
+    const qsizetype antes = leido_.size();
+    bool quedan = false;
+    try {
+        quedan = resto_(leido_, kTrozo);
+    } catch (const std::exception &e) {
+        resto_ = nullptr;
+        incompleto_ = true;
+        rotular();
+        prompts().mensaje(QStringLiteral("The value could not be read whole: ") + textoError(e));
+        return;
+    }
+    const QByteArray vista = QByteArray::fromRawData(leido_.constData(), leido_.size());
+    // The start the window was given may be older than what is stored now: the first
+    // piece read replaces it, the later ones extend it.
+    if (antes == 0)
+        visor_->setTexto(vista);
+    else
+        visor_->ampliarTexto(vista);
+    if (!quedan)
+        resto_ = nullptr;
+    rotular();
 }
 
 void VentanaValor::rotular() {
-    tamano_->setText(QLocale().formattedDataSize(visor_->texto().size(), 1, QLocale::DataSizeTraditionalFormat) +
-                     QStringLiteral(" of text, shown read-only"));
+    const QLocale loc;
+    auto tamano = [&loc](qint64 n) { return loc.formattedDataSize(n, 1, QLocale::DataSizeTraditionalFormat); };
+    const bool lectura = bool(resto_) || incompleto_;
+    if (resto_)
+        tamano_->setText(QStringLiteral("Reading the value: ") + tamano(leido_.size()) + QStringLiteral(" of ") +
+                         tamano(total_) + QStringLiteral("..."));
+    else if (incompleto_)
+        tamano_->setText(QStringLiteral("Only ") + tamano(leido_.size()) + QStringLiteral(" of ") + tamano(total_) +
+                         QStringLiteral(" could be read; shown read-only"));
+    else
+        tamano_->setText(tamano(visor_->texto().size()) + QStringLiteral(" of text, shown read-only"));
+    // What is shown is not yet (or not) the whole value: it is not saved as if it were,
+    // and nothing is loaded over a value still being read.
+    guardar_->setEnabled(!lectura);
+    if (cargar_)
+        cargar_->setEnabled(!lectura);
 }
 
 void VentanaValor::guardar() {

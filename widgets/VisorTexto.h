@@ -9,7 +9,8 @@
 //
 // VentanaValor is the window a cell opens when its value is too large to edit in place
 // (valorGrande): the value shown whole, saved to a file as it is, or replaced by the
-// contents of a UTF-8 file.
+// contents of a UTF-8 file. Given only the start of a value and a way to read the rest,
+// it shows the start at once and reads the rest between repaints.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -33,6 +34,9 @@ public:
     // The text as UTF-8 bytes; the view keeps the array (one made with
     // QByteArray::fromRawData must stay valid while it is shown).
     void setTexto(const QByteArray &utf8);
+    // The same text grown at its end (`utf8` starts with the text shown): only the last
+    // screen line and what follows it are indexed again, and the place shown stays.
+    void ampliarTexto(const QByteArray &utf8);
     const QByteArray &texto() const { return texto_; }
 
     // Screen lines of the text at the current width, and the first one shown.
@@ -48,6 +52,9 @@ protected:
 
 private:
     void indexar();
+    // Screen line starts from byte `a` (a line start) to the end of the text.
+    void indexarDesde(qint64 a);
+    void ajustarBarra();
     int lineasVisibles() const;
 
     QByteArray texto_;
@@ -59,18 +66,29 @@ private:
 class VentanaValor : public QDialog {
     Q_OBJECT
 public:
+    // Reads a value from its start: appends up to `maximo` further bytes to `destino` and
+    // returns true while bytes remain; throws AppError when the value cannot be read.
+    using LeerResto = std::function<bool(QByteArray &destino, qint64 maximo)>;
+
     // `utf8` stays valid while the window is open. `alCargar`, when set, offers "Load from
     // File..." and receives the file's text (valid UTF-8) to put in the cell; it returns
-    // false when the cell refused it.
+    // false when the cell refused it. With `resto`, `utf8` is only the start of a value of
+    // `total` bytes: the window shows it at once and reads the whole value through
+    // `resto` a few megabytes at a time while it is open; saving and loading wait until
+    // the value is whole.
     VentanaValor(const QString &titulo, const QByteArray &utf8,
-                 std::function<bool(const QByteArray &)> alCargar = nullptr, QWidget *parent = nullptr);
+                 std::function<bool(const QByteArray &)> alCargar = nullptr, QWidget *parent = nullptr,
+                 LeerResto resto = nullptr, qint64 total = -1);
 
     VisorTexto *visor() const { return visor_; }
+    // True while the value is still being read.
+    bool leyendo() const { return bool(resto_); }
 
 private:
     void guardar();
     void cargar();
     void rotular();
+    void leerTrozo();
 
     VisorTexto *visor_;
     QLabel *tamano_;
@@ -78,4 +96,8 @@ private:
     QPushButton *cargar_ = nullptr;
     QByteArray cargado_; // the text loaded from a file, once there is one
     std::function<bool(const QByteArray &)> alCargar_;
+    LeerResto resto_;        // set while the value is being read
+    QByteArray leido_;       // what has been read of it
+    qint64 total_ = -1;
+    bool incompleto_ = false; // the read failed: what is shown is not the whole value
 };

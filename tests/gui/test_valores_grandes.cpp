@@ -1,8 +1,10 @@
 // Huge values in the grids: a cell shows only the start of a long text, whatever the
 // column's kind; a value too large for an editor over its cell opens in its own window
-// over the stored bytes (no copy), which saves it to a file or takes a file's text in its
-// place; ordinary long texts keep their in-place editor; the text view wraps by
-// characters and draws control characters visibly.
+// (over the stored bytes when the table holds it whole, reading it whole when the table
+// holds only its start), which saves it to a file or takes a file's text in its place;
+// ordinary long texts keep their in-place editor; the text view wraps by characters and
+// draws control characters visibly.
+#include "data/AppError.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
 #include "data/TableData.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 
 namespace {
@@ -33,12 +36,16 @@ protected:
     void SetUp() override {
         path = tmp.file(QStringLiteral("g.db"));
         // Row 1: 3 MB on one line; row 2: an ordinary long text; row 3: 3,000 "ñ" (two
-        // bytes each); row 4: a huge text where a number belongs.
+        // bytes each); row 4: a huge text where a number belongs; row 5: 600 KB on one
+        // line (too long a line for an editor, small enough to be read with the table);
+        // row 6: 2 MB of short lines.
         crearBase(path, {"CREATE TABLE t(id INTEGER PRIMARY KEY, note TEXT, qty INTEGER)",
                          "INSERT INTO t VALUES(1, printf('%.3000000c', 'x'), 1)",
                          "INSERT INTO t VALUES(2, 'line one' || char(10) || 'line two', 2)",
                          "INSERT INTO t VALUES(3, replace(printf('%.3000c', 'x'), 'x', 'ñ'), 3)",
-                         "INSERT INTO t VALUES(4, 'n', printf('%.2000000c', 'n'))"});
+                         "INSERT INTO t VALUES(4, 'n', printf('%.2000000c', 'n'))",
+                         "INSERT INTO t VALUES(5, printf('%.600000c', 'y'), 5)",
+                         "INSERT INTO t VALUES(6, replace(printf('%.400000c', 'x'), 'x', 'line' || char(10)), 6)"});
         conn.setDatabase(path);
         conn.connect();
     }
@@ -104,8 +111,37 @@ TEST(ValorGrande, LargeMeansOverAMebibyteOrALineOverSixteenKibibytes) {
         EXPECT_EQ(valorGrande(c.texto.constData(), c.texto.size()), c.grande) << c.texto.size();
 }
 
+// Runs the window's event loop until it has read the whole value.
+void esperarLectura(QDialog &d) {
+    auto *v = qobject_cast<VentanaValor *>(&d);
+    ASSERT_NE(v, nullptr);
+    for (int i = 0; i < 1000 && v->leyendo(); ++i)
+        QApplication::processEvents();
+    ASSERT_FALSE(v->leyendo());
+}
+
 TEST_F(ValoresGrandes, AHugeValueOpensInItsOwnWindowOverTheStoredBytes) {
     abrirGrilla();
+    // 600 KB are read with the table; the window shows the bytes the data set holds.
+    bool visto = false;
+    p.siDialogo([&](QDialog &d) {
+        visto = true;
+        auto *visor = hijo<VisorTexto>(d, "VisorTexto");
+        EXPECT_FALSE(qobject_cast<VentanaValor *>(&d)->leyendo());
+        EXPECT_EQ(visor->texto().constData(), td.cellAt(4, 1).data);
+        EXPECT_EQ(visor->texto().size(), 600000);
+        pulsar(d, "BCerrarValor");
+    });
+    view.setCurrentIndex(model.index(4, 1));
+    view.edit(model.index(4, 1));
+    vaciar();
+    EXPECT_TRUE(visto);
+    EXPECT_FALSE(td.editing());
+}
+
+TEST_F(ValoresGrandes, AValueReadOnlyInPartOpensWithItsStartAndIsReadWholeInTheWindow) {
+    abrirGrilla();
+    ASSERT_TRUE(td.esParcial(0, 1));
 
     const QString guardado = tmp.file(QStringLiteral("saved.txt"));
     const QString nuevo = tmp.file(QStringLiteral("new.txt"));
@@ -117,14 +153,18 @@ TEST_F(ValoresGrandes, AHugeValueOpensInItsOwnWindowOverTheStoredBytes) {
         visto = true;
         EXPECT_EQ(d.windowTitle(), QStringLiteral("note"));
         auto *visor = hijo<VisorTexto>(d, "VisorTexto");
-        // The window reads the bytes the data set holds: no copy of the value is made.
-        EXPECT_EQ(visor->texto().constData(), td.cellAt(0, 1).data);
+        // On screen at once with the start the grid holds; saving and loading wait.
+        EXPECT_EQ(visor->texto().size(), 65536);
+        EXPECT_TRUE(hijo<QLabel>(d, "LabelTamano")->text().startsWith(QStringLiteral("Reading the value")));
+        EXPECT_FALSE(hijo<QPushButton>(d, "BGuardarValor")->isEnabled());
+        EXPECT_FALSE(hijo<QPushButton>(d, "BCargarValor")->isEnabled());
+        esperarLectura(d);
         EXPECT_EQ(visor->texto().size(), 3000000);
+        EXPECT_TRUE(hijo<QLabel>(d, "LabelTamano")->text().contains(QStringLiteral("shown read-only")));
         EXPECT_FALSE(td.editing());
         pulsar(d, "BGuardarValor");
         pulsar(d, "BCargarValor");
         EXPECT_EQ(visor->texto(), QByteArray("replaced ñ\nsecond line"));
-        EXPECT_TRUE(hijo<QLabel>(d, "LabelTamano")->text().contains(QStringLiteral("shown read-only")));
         pulsar(d, "BCerrarValor");
     });
     view.setCurrentIndex(model.index(0, 1));
@@ -153,12 +193,83 @@ TEST_F(ValoresGrandes, AHugeValueOpensInItsOwnWindowOverTheStoredBytes) {
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("line one\nline two"));
 }
 
+TEST_F(ValoresGrandes, NoEditorOverTheCellEverHoldsOnlyTheStartOfAValue) {
+    // The start of 2 MB of short lines would fit an editor over the cell, and so would
+    // the start of a huge text in a number column: an edit there would write the start
+    // back in place of the value. Both open the window, and an unchanged row stays so.
+    abrirGrilla();
+    const QByteArray antes = leerArchivo(path);
+    for (const QModelIndex &celda : {model.index(5, 1), model.index(3, 2)}) {
+        ASSERT_TRUE(td.esParcial(celda.row(), celda.column()));
+        bool visto = false;
+        p.siDialogo([&](QDialog &d) {
+            visto = true;
+            esperarLectura(d);
+            pulsar(d, "BCerrarValor");
+        });
+        view.setCurrentIndex(celda);
+        view.edit(celda);
+        vaciar();
+        EXPECT_TRUE(visto) << celda.row();
+        EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("EditorCelda")), nullptr) << celda.row();
+        EXPECT_FALSE(td.editing());
+    }
+    EXPECT_EQ(leerArchivo(path), antes);
+}
+
+TEST(VentanaValorTest, AValueThatCannotBeReadWholeIsNeitherSavedNorReplaced) {
+    ScriptedPrompts p;
+    PromptsScope scope{&p};
+    int llamadas = 0;
+    auto resto = [&llamadas](QByteArray &d, qint64 maximo) -> bool {
+        if (++llamadas == 2)
+            throw AppError(QStringLiteral("The row was changed or deleted while its value was being read."));
+        d.append(QByteArray(int(std::min<qint64>(maximo, 1000)), 'a'));
+        return true;
+    };
+    VentanaValor v(QStringLiteral("note"), QByteArray("aaa"), [](const QByteArray &) { return true; }, nullptr, resto,
+                   5000);
+    v.show();
+    for (int i = 0; i < 100 && v.leyendo(); ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(v.leyendo());
+    EXPECT_EQ(p.mensajes(), QStringList{QStringLiteral("The value could not be read whole: The row was changed or "
+                                                       "deleted while its value was being read.")});
+    EXPECT_EQ(v.visor()->texto(), QByteArray(1000, 'a'));
+    const QLocale loc;
+    EXPECT_EQ(hijo<QLabel>(v, "LabelTamano")->text(),
+              QStringLiteral("Only %1 of %2 could be read; shown read-only")
+                  .arg(loc.formattedDataSize(1000, 1, QLocale::DataSizeTraditionalFormat),
+                       loc.formattedDataSize(5000, 1, QLocale::DataSizeTraditionalFormat)));
+    EXPECT_FALSE(hijo<QPushButton>(v, "BGuardarValor")->isEnabled());
+    EXPECT_FALSE(hijo<QPushButton>(v, "BCargarValor")->isEnabled());
+}
+
+TEST(VisorTextoTest, TextGrownAtItsEndWrapsAsTheWholeTextWould) {
+    // Pieces cut anywhere: inside a line, inside a character, right after a line break.
+    const QByteArray texto = QByteArray("ab\n") + QByteArray("ñx").repeated(70) + "\n\n" + QByteArray(333, 'z') + "\nend";
+    VisorTexto entero, crecido;
+    for (VisorTexto *v : {&entero, &crecido}) {
+        v->resize(300, 200);
+        v->show();
+    }
+    entero.setTexto(texto);
+    crecido.setTexto(texto.left(5));
+    vaciar();
+    for (int corte : {6, 40, 141, 142, 143, 144, 300, int(texto.size())})
+        crecido.ampliarTexto(texto.left(corte));
+    ASSERT_EQ(crecido.lineas(), entero.lineas());
+    for (int i = 0; i < entero.lineas(); ++i)
+        EXPECT_EQ(crecido.linea(i), entero.linea(i)) << i;
+}
+
 TEST_F(ValoresGrandes, AFileThatIsNotUtf8LeavesTheValueAsItWas) {
     abrirGrilla();
     const QString latin1 = tmp.file(QStringLiteral("latin1.txt"));
     escribirArchivo(latin1, QByteArray("a\xF1o"));
     p.siAbrir(latin1);
     p.siDialogo([&](QDialog &d) {
+        esperarLectura(d);
         pulsar(d, "BCargarValor");
         EXPECT_EQ(hijo<VisorTexto>(d, "VisorTexto")->texto().size(), 3000000);
         pulsar(d, "BCerrarValor");
