@@ -3,7 +3,9 @@
 //   - opening the table and painting the grid;
 //   - repainting it;
 //   - a click on the cell (it becomes current) and the time until its editor shows;
-//   - the memory the huge value costs beyond one copy.
+//   - the memory the open, the click and the window take.
+// The same with the large value in the last column, and the floor for reading the value
+// stored after it: SQLite reaches it only by walking the large value's overflow pages.
 //   bench_huge_value [--dir DIR] [--runs K] [--mb N]
 #include "bench/BenchUtil.h"
 #include "data/SqliteConnection.h"
@@ -27,6 +29,22 @@ double picoMiB() {
             if (l.startsWith("VmHWM:"))
                 return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return bench::peakRssMiB();
+}
+
+double rssMiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &l : f.readAll().split('\n'))
+            if (l.startsWith("VmRSS:"))
+                return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The process's peak resident size starts again from what it holds now.
+void reiniciarPico() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 // The same rows with the large value in the last column: nothing stored after it, so
@@ -149,15 +167,19 @@ int main(int argc, char **argv) {
     conn.setDatabase(QString::fromStdString(path));
     conn.connect();
     medir(conn, QStringLiteral("small")); // fonts, styles and the page cache warm up
-    const double antes = picoMiB();
-    std::vector<double> abrir, repintar, clicks, editores, abrirR, repintarR, bareG, bareP, abrirU, abrirUR;
+    double extra = 0; // the most the big table's open, click and window took above the process
+    std::vector<double> abrir, repintar, clicks, editores, abrirR, repintarR, bareG, bareP, abrirU, abrirUR, cadena;
     sqlite3 *db = nullptr;
     sqlite3_open(path.c_str(), &db);
     for (int i = 0; i < runs; ++i) {
         bareP.push_back(bench::seconds([&] { bench::bareStepLoop(db, "SELECT *, rowid FROM small"); }));
         bareG.push_back(bench::seconds([&] { bench::bareStepLoop(db, "SELECT *, rowid FROM big"); }));
+        cadena.push_back(bench::seconds([&] { bench::bareStepLoop(db, "SELECT qty FROM big WHERE id = 3"); }));
         const Medida p = medir(conn, QStringLiteral("small"));
+        reiniciarPico();
+        const double base = rssMiB();
         const Medida g = medir(conn, QStringLiteral("big"));
+        extra = std::max(extra, picoMiB() - base);
         abrir.push_back(g.abrir);
         repintar.push_back(g.repintar);
         clicks.push_back(g.clic);
@@ -181,13 +203,16 @@ int main(int argc, char **argv) {
     std::printf("open and paint: %s ms; ratio %s (goal <= 2)\n", mmm(abrir, 1000).c_str(), mmm(abrirR, 1).c_str());
     std::printf("  (the bare step loop reading the same rows: %s ms with the 50 MB cell, %s ms without)\n",
                 mmm(bareG, 1000).c_str(), mmm(bareP, 1000).c_str());
+    std::printf("  (reading only the value stored after the 50 MB one, which walks its chain of overflow pages: %s ms)\n",
+                mmm(cadena, 1000).c_str());
     std::printf("  with the large value in the last column: %s ms; ratio %s\n", mmm(abrirU, 1000).c_str(),
                 mmm(abrirUR, 1).c_str());
     std::printf("repaint: %s ms; ratio %s (goal <= 2)\n", mmm(repintar, 1000).c_str(), mmm(repintarR, 1).c_str());
     std::printf("click on the cell: %s ms (goal <= 100)\n", mmm(clicks, 1000).c_str());
     std::printf("editor shown: %s ms (goal <= 100); windows opened: %d\n", mmm(editores, 1000).c_str(),
                 prompts.ventanas);
-    std::printf("peak RSS: %.1f MiB, %.1f MiB above the warmed-up process; one copy of the value is %d MiB\n",
-                picoMiB(), picoMiB() - antes, mb);
+    std::printf("memory: opening the table, the click and the window took at most %.1f MiB above the process "
+                "before them; one copy of the value is %d MiB\n",
+                extra, mb);
     return 0;
 }
