@@ -1058,9 +1058,12 @@ std::vector<Cell> TableData::readBack(qint64 key, std::vector<QByteArray> &bytes
         return cells;
     // A value too large to read with the row is read back as its start, as open() does.
     const bool porPartes = textoEnUtf8(db);
+    std::optional<Instantanea> instantanea;
     std::optional<LimiteLongitud> limite;
-    if (porPartes)
+    if (porPartes) {
+        instantanea.emplace(db);
         limite.emplace(db, kValorGrandeBytes);
+    }
     const int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW) {
         bytes.assign(cells.size(), QByteArray());
@@ -1073,6 +1076,7 @@ std::vector<Cell> TableData::readBack(qint64 key, std::vector<QByteArray> &bytes
             cells[size_t(f)] = c;
         }
         parciales.clear();
+        stmt.reset(); // before the snapshot ends
         return cells;
     }
     if (rc == SQLITE_TOOBIG && porPartes) {
