@@ -76,50 +76,48 @@ inline std::string ensureDatabase(const std::string &dir, int rows) {
     return path;
 }
 
-// The baseline every reading benchmark is measured against: step through a statement
-// and read every column of every row, keeping nothing.
-inline long long bareStepLoop(sqlite3 *db, const char *sql) {
+// Steps through `sql` and, for each column of each row, adds what `leer(st, c)` gives
+// to a sum nobody keeps: the frame of the baseline loops below.
+template <class Leer> long long recorrer(sqlite3 *db, const char *sql, Leer leer) {
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     long long sink = 0;
     const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: sink += sqlite3_column_int64(st, c); break;
-            case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, c); break;
-            case SQLITE_TEXT: sink += sqlite3_column_text(st, c)[0] + sqlite3_column_bytes(st, c); break;
-            case SQLITE_BLOB: sqlite3_column_blob(st, c); sink += sqlite3_column_bytes(st, c); break;
-            default: break;
-            }
-        }
-    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < n; ++c)
+            sink += leer(st, c);
     sqlite3_finalize(st);
     return sink;
+}
+
+// The baseline every reading benchmark is measured against: step through a statement
+// and read every column of every row, keeping nothing.
+inline long long bareStepLoop(sqlite3 *db, const char *sql) {
+    return recorrer(db, sql, [](sqlite3_stmt *st, int c) -> long long {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: return sqlite3_column_int64(st, c);
+        case SQLITE_FLOAT: return (long long)sqlite3_column_double(st, c);
+        case SQLITE_TEXT: return sqlite3_column_text(st, c)[0] + sqlite3_column_bytes(st, c);
+        case SQLITE_BLOB: sqlite3_column_blob(st, c); return sqlite3_column_bytes(st, c);
+        default: return 0;
+        }
+    });
 }
 
 // The same loop fetching each value with one call (sqlite3_column_value), as the
 // program's own reader does. The program's ratio to it is what keeping the rows costs
 // beyond reading them; against the loop above, the cheaper fetch also counts.
 inline long long bareValueLoop(sqlite3 *db, const char *sql) {
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    long long sink = 0;
-    const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < n; ++c) {
-            sqlite3_value *v = sqlite3_column_value(st, c);
-            switch (sqlite3_value_type(v)) {
-            case SQLITE_INTEGER: sink += sqlite3_value_int64(v); break;
-            case SQLITE_FLOAT: sink += (long long)sqlite3_value_double(v); break;
-            case SQLITE_TEXT: sink += sqlite3_value_text(v)[0] + sqlite3_value_bytes(v); break;
-            case SQLITE_BLOB: sqlite3_value_blob(v); sink += sqlite3_value_bytes(v); break;
-            default: break;
-            }
+    return recorrer(db, sql, [](sqlite3_stmt *st, int c) -> long long {
+        sqlite3_value *v = sqlite3_column_value(st, c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: return sqlite3_value_int64(v);
+        case SQLITE_FLOAT: return (long long)sqlite3_value_double(v);
+        case SQLITE_TEXT: return sqlite3_value_text(v)[0] + sqlite3_value_bytes(v);
+        case SQLITE_BLOB: sqlite3_value_blob(v); return sqlite3_value_bytes(v);
+        default: return 0;
         }
-    }
-    sqlite3_finalize(st);
-    return sink;
+    });
 }
 
 inline double seconds(const std::function<void()> &f) {
@@ -322,6 +320,19 @@ inline void informar(const char *como, const std::string &base, const std::strin
         std::printf("  goal <= %.2f%s\n", meta, sr.med <= meta ? "" : "  MISSED");
     if (!o.rss.empty())
         std::printf("        peak RSS of a fresh process: %.1f MiB (max of %zu)\n", serie(o.rss).max, o.rss.size());
+}
+
+// The report of a reading bench: `nuestro` against the "bare" loop, cold (goal 1.3) and
+// warm (goal 1.1), and warm against "bare-value" too. The cases must include all three.
+inline void informarLectura(int argc, char **argv, const std::vector<Caso> &casos, const std::string &nuestro,
+                            int runs) {
+    auto cold = frios(argc, argv, casos, {"bare", nuestro}, runs);
+    informar("cold", "bare", nuestro, cold, 1.3);
+    auto warm = tibios(casos, {"bare", "bare-value", nuestro}, runs);
+    informar("warm", "bare", nuestro, warm, 1.1);
+    std::printf("  against the loop that fetches each value with one call, as the program does:\n");
+    informar("warm", "bare-value", nuestro, warm, 0);
+    std::printf("  peak RSS goal for 1,000,000 rows: <= 150 MiB\n");
 }
 
 inline void cabecera(const Opciones &o, const char *que) {

@@ -22,23 +22,18 @@
 
 namespace {
 
-double picoMiB() {
+// A size line of /proc/self/status ("VmHWM:", "VmRSS:") in MiB; 0 when it cannot be read.
+double estadoMiB(const char *clave) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (f.open(QIODevice::ReadOnly))
         for (const QByteArray &l : f.readAll().split('\n'))
-            if (l.startsWith("VmHWM:"))
-                return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return bench::peakRssMiB();
-}
-
-double rssMiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &l : f.readAll().split('\n'))
-            if (l.startsWith("VmRSS:"))
-                return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            if (l.startsWith(clave))
+                return l.mid(int(qstrlen(clave))).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
+
+double picoMiB() { return estadoMiB("VmHWM:"); }
+double rssMiB() { return estadoMiB("VmRSS:"); }
 
 // The process's peak resident size starts again from what it holds now.
 void reiniciarPico() {

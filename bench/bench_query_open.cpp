@@ -27,12 +27,6 @@ int main(int argc, char **argv) {
 
     bench::calentarArchivo(o.path);
     bench::cabecera(o, "query open (all rows kept) vs bare sqlite3_step loop");
-    auto cold = bench::frios(argc, argv, casos, {"bare", "open"}, o.runs);
-    bench::informar("cold", "bare", "open", cold, 1.3);
-    auto warm = bench::tibios(casos, {"bare", "bare-value", "open"}, o.runs);
-    bench::informar("warm", "bare", "open", warm, 1.1);
-    std::printf("  against the loop that fetches each value with one call, as the program does:\n");
-    bench::informar("warm", "bare-value", "open", warm, 0);
-    std::printf("  peak RSS goal for 1,000,000 rows: <= 150 MiB\n");
+    bench::informarLectura(argc, argv, casos, "open", o.runs);
     return 0;
 }

@@ -63,13 +63,7 @@ int main(int argc, char **argv) {
 
     bench::calentarArchivo(o.path);
     bench::cabecera(o, "Execute to rows shown (close, open, model reset, paint) vs bare sqlite3_step loop");
-    auto cold = bench::frios(argc, argv, casos, {"bare", "shown"}, o.runs);
-    bench::informar("cold", "bare", "shown", cold, 1.3);
-    auto warm = bench::tibios(casos, {"bare", "bare-value", "shown"}, o.runs);
-    bench::informar("warm", "bare", "shown", warm, 1.1);
-    std::printf("  against the loop that fetches each value with one call, as the program does:\n");
-    bench::informar("warm", "bare-value", "shown", warm, 0);
-    std::printf("  peak RSS goal for 1,000,000 rows: <= 150 MiB\n");
+    bench::informarLectura(argc, argv, casos, "shown", o.runs);
 
     Pantalla p(o.path);
     p.ejecutar();

@@ -248,18 +248,57 @@ uint8_t *RowStore::allocate(size_t bytes) {
     return p;
 }
 
+namespace {
+
+#if defined(__GNUC__)
+#define EN_LINEA inline __attribute__((always_inline))
+#else
+#define EN_LINEA inline
+#endif
+
+// celdaDeValor, always inlined in the read loop of every open: a call per value there
+// costs the open about a twentieth of its time.
+EN_LINEA Cell celda(sqlite3_value *v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return Cell::fromInteger(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return Cell::fromReal(sqlite3_value_double(v));
+    // The pointer first, then its size, as SQLite asks: the size is of that form.
+    case SQLITE_TEXT: {
+        const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        return Cell::fromText(p, sqlite3_value_bytes(v));
+    }
+    case SQLITE_BLOB: {
+        const char *p = static_cast<const char *>(sqlite3_value_blob(v));
+        return Cell::fromBlob(p, sqlite3_value_bytes(v));
+    }
+    default: return Cell::null();
+    }
+}
+
+} // namespace
+
+Cell celdaDeValor(sqlite3_value *v) { return celda(v); }
+
+namespace {
+
+// Bytes a cell's payload takes in a row block, after its one-byte tag.
+inline size_t bytesCarga(const Cell &c) {
+    switch (c.type) {
+    case CellType::Null: return 0;
+    case CellType::Integer: return varintSize(zigzag(c.integer));
+    case CellType::Real: return sizeof(double);
+    case CellType::Text:
+    case CellType::Blob: return varintSize(uint64_t(c.size)) + size_t(c.size);
+    }
+    return 0;
+}
+
+} // namespace
+
 const uint8_t *RowStore::encode(int64_t key, const Cell *cells) {
     size_t bytes = varintSize(zigzag(key)) + size_t(columns_);
-    for (int i = 0; i < columns_; ++i) {
-        const Cell &c = cells[i];
-        switch (c.type) {
-        case CellType::Null: break;
-        case CellType::Integer: bytes += varintSize(zigzag(c.integer)); break;
-        case CellType::Real: bytes += sizeof(double); break;
-        case CellType::Text:
-        case CellType::Blob: bytes += varintSize(uint64_t(c.size)) + size_t(c.size); break;
-        }
-    }
+    for (int i = 0; i < columns_; ++i)
+        bytes += bytesCarga(cells[i]);
     return escribir(bytes, key, cells);
 }
 
@@ -293,34 +332,8 @@ void RowStore::appendStatementRow(sqlite3_stmt *stmt, const int *cols, int keyCo
     const int64_t key = keyCol >= 0 ? sqlite3_column_int64(stmt, keyCol) : 0;
     size_t bytes = varintSize(zigzag(key)) + size_t(columns_);
     for (int i = 0; i < columns_; ++i) {
-        sqlite3_value *v = sqlite3_column_value(stmt, cols[i]);
-        Cell &c = cells[i];
-        switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER:
-            c.type = CellType::Integer;
-            c.integer = sqlite3_value_int64(v);
-            bytes += varintSize(zigzag(c.integer));
-            break;
-        case SQLITE_FLOAT:
-            c.type = CellType::Real;
-            c.real = sqlite3_value_double(v);
-            bytes += sizeof(double);
-            break;
-        case SQLITE_TEXT:
-            c.type = CellType::Text;
-            c.data = reinterpret_cast<const char *>(sqlite3_value_text(v));
-            c.size = sqlite3_value_bytes(v);
-            bytes += varintSize(uint64_t(c.size)) + size_t(c.size);
-            break;
-        case SQLITE_BLOB:
-            c.type = CellType::Blob;
-            c.data = static_cast<const char *>(sqlite3_value_blob(v));
-            c.size = sqlite3_value_bytes(v);
-            bytes += varintSize(uint64_t(c.size)) + size_t(c.size);
-            break;
-        default:
-            c.type = CellType::Null;
-        }
+        cells[i] = celda(sqlite3_column_value(stmt, cols[i]));
+        bytes += bytesCarga(cells[i]);
     }
     rows_.push_back(escribir(bytes, key, cells));
 }

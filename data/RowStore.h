@@ -27,6 +27,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 enum class CellType : uint8_t { Null = 0, Integer = 1, Real = 2, Text = 3, Blob = 4 };
 
@@ -51,6 +52,10 @@ struct Cell {
     static Cell fromText(const char *p, int n) { Cell c; c.type = CellType::Text; c.data = p; c.size = n; return c; }
     static Cell fromBlob(const char *p, int n) { Cell c; c.type = CellType::Blob; c.data = p; c.size = n; return c; }
 };
+
+// A value as SQLite hands it over (from sqlite3_column_value, say): text and blob data
+// point into SQLite's buffers, valid until its statement moves on.
+Cell celdaDeValor(sqlite3_value *v);
 
 // SQLite's own text form of a real ("%!.15g": 1.0, 0.1, 1e+20).
 QString textoReal(double v);

@@ -72,18 +72,7 @@ Sentencia prepararPrimera(sqlite3 *db, const QString &sql) {
     return stmt;
 }
 
-Cell celdaDe(sqlite3_stmt *stmt, int c) {
-    switch (sqlite3_column_type(stmt, c)) {
-    case SQLITE_INTEGER: return Cell::fromInteger(sqlite3_column_int64(stmt, c));
-    case SQLITE_FLOAT: return Cell::fromReal(sqlite3_column_double(stmt, c));
-    case SQLITE_TEXT:
-        return Cell::fromText(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                              sqlite3_column_bytes(stmt, c));
-    case SQLITE_BLOB:
-        return Cell::fromBlob(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
-    default: return Cell::null();
-    }
-}
+Cell celdaDe(sqlite3_stmt *stmt, int c) { return celdaDeValor(sqlite3_column_value(stmt, c)); }
 
 PrimeraSentencia analizarPrimera(SqliteConnection &conn, const QString &sql) {
     PrimeraSentencia p;
@@ -171,31 +160,8 @@ Columnas describir(sqlite3_stmt *stmt) {
 // The fields of the row the statement stands on; text and blobs point into SQLite's
 // buffers, valid until the next step.
 void leerCeldas(sqlite3_stmt *stmt, const std::vector<int> &fieldCols, Cell *cells) {
-    const int nfields = int(fieldCols.size());
-    for (int f = 0; f < nfields; ++f) {
-        const int c = fieldCols[size_t(f)];
-        Cell &cell = cells[f];
-        switch (sqlite3_column_type(stmt, c)) {
-        case SQLITE_INTEGER:
-            cell = Cell::fromInteger(sqlite3_column_int64(stmt, c));
-            break;
-        case SQLITE_FLOAT:
-            cell = Cell::fromReal(sqlite3_column_double(stmt, c));
-            break;
-        case SQLITE_TEXT: {
-            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-            cell = Cell::fromText(p, sqlite3_column_bytes(stmt, c));
-            break;
-        }
-        case SQLITE_BLOB: {
-            const char *p = static_cast<const char *>(sqlite3_column_blob(stmt, c));
-            cell = Cell::fromBlob(p, sqlite3_column_bytes(stmt, c));
-            break;
-        }
-        default:
-            cell = Cell::null();
-        }
-    }
+    for (size_t f = 0; f < fieldCols.size(); ++f)
+        cells[f] = celdaDe(stmt, fieldCols[f]);
 }
 
 // How long a statement may hold the thread before the window gets a turn.

@@ -295,8 +295,9 @@ TEST_F(ValoresParciales, OddNamesAndComputedColumnsReadRight) {
         EXPECT_EQ(claves(), (std::vector<qint64>{1, 2, 3})) << c.name;
         EXPECT_EQ(td.esParcial(1, 1), c.parcial) << c.name;
         EXPECT_EQ(td.tamanoValor(1, 1), c.parcial ? 1400000 : 1400001) << c.name;
-        if (c.parcial)
+        if (c.parcial) {
             EXPECT_EQ(leerEntero(1, 1), QByteArray("ab").repeated(700000)) << c.name;
+        }
         EXPECT_EQ(td.cellAt(2, 1).toString(), QString::fromUtf8(c.parcial ? "c" : "cx")) << c.name;
         EXPECT_EQ(td.cellAt(2, 2).toString(), QString::fromUtf8(c.parcial ? "3" : "c")) << c.name;
         conexionIntacta();
