@@ -7,6 +7,7 @@
 #include "data/AppError.h"
 #include "widgets/ClicDerecho.h"
 #include "widgets/Comandos.h"
+#include "widgets/Controles.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Paneles.h"
@@ -40,63 +41,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class T> T *nombrar(T *w, const char *name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QPushButton *boton(const QString &caption, const char *name, QWidget *parent, const QString &hint = QString()) {
-    auto *b = nombrar(new QPushButton(caption, parent), name);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    b->setAccessibleName(caption);
-    return b;
-}
-
-QToolButton *glifo(QStyle::StandardPixmap icon, const QString &hint, const char *name, QWidget *parent, int size = 26) {
-    auto *b = nombrar(new QToolButton(parent), name);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolTip(hint);
-    b->setAccessibleName(hint);
-    b->setFixedSize(size, size);
-    return b;
-}
-
-QLabel *negrita(const char *name, QWidget *parent) {
-    auto *l = nombrar(new QLabel(parent), name);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
-}
-
-// A panel's title line: the title at the left, a close button at the right.
-CloseButton *cabeceraConCierre(QVBoxLayout *v, QWidget *parent, const QString &titulo, const QString &hint,
-                               const char *name) {
-    auto *cab = new QHBoxLayout;
-    cab->addWidget(new QLabel(titulo, parent));
-    cab->addStretch(1);
-    auto *cerrar = nombrar(new CloseButton(hint, parent), name);
-    cab->addWidget(cerrar);
-    v->addLayout(cab);
-    return cerrar;
-}
-
-QListWidget *listaSimple(QWidget *parent, const char *name, const QString &accessibleName) {
-    auto *l = nombrar(new QListWidget(parent), name);
-    l->setAccessibleName(accessibleName);
-    l->setSelectionMode(QAbstractItemView::SingleSelection);
-    return l;
-}
-
-QFont fuenteVentana() {
-    QFont f(QStringLiteral("Verdana"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(11);
-    return f;
-}
 
 // The product logo: the program's icon and its name.
 class Logo : public QWidget {

@@ -7,6 +7,7 @@
 #include "common/Estructura.h"
 #include "common/UComun.h"
 #include "data/AppError.h"
+#include "widgets/Controles.h"
 #include "widgets/Prompts.h"
 
 #include <QDialog>
@@ -16,13 +17,6 @@
 #include <functional>
 
 class SqliteQuery;
-
-// Gives `w` its objectName and the name assistive tools read out.
-template <class T> T *NombrarControl(T *w, const char *objectName, const QString &nombreAccesible) {
-    w->setObjectName(QString::fromLatin1(objectName));
-    w->setAccessibleName(nombreAccesible);
-    return w;
-}
 
 // A dialog's objectName and caption; a title bar with the system menu and close box only.
 inline void PrepararDialogo(QDialog *d, const char *objectName, const QString &titulo) {
