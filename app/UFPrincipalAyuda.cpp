@@ -10,14 +10,6 @@
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 
-#include <QAction>
-
-void TFPrincipal::conectarAyuda() {
-    connect(Associatefileextensions1, &QAction::triggered, this, comando([this] { Associatefileextensions1Click(); }));
-    connect(Checkforanewversion1, &QAction::triggered, this, comando([this] { Checkforanewversion1Click(); }));
-    connect(About1, &QAction::triggered, this, comando([this] { About1Click(); }));
-}
-
 QString TFPrincipal::SitioWeb() const {
     const QString sitio = Config.leerTexto(QStringLiteral("Misc"), QStringLiteral("WebSite")).trimmed();
     return sitio.isEmpty() ? DireccionWebProducto() : sitio;

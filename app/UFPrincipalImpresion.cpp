@@ -1,6 +1,7 @@
-// Printed reports from the main window: the report printer's set-up at start-up and the
-// four print commands — the field list of the current table, the SQL panel's statement,
-// the SQL Statement dialog's text and the rows of the Table Data grid.
+// Printed reports from the main window: the report printer's set-up at start-up, and
+// the frame of every report the parts print (the field list of the current table, the
+// rows of the Table Data grid) and of the SQL lines of the SQL panel and the SQL
+// Statement dialog.
 //
 // Every command shows the print dialog, then runs one report body between BeginReport
 // and EndReport. A report that fails half-way is abandoned, so the printer is free for
@@ -9,14 +10,11 @@
 
 #include "common/Producto.h"
 #include "dialogs/UFMemoSQL.h"
+#include "printing/PrinterObj.h"
 #include "widgets/Comandos.h"
-#include "widgets/DataGrid.h"
-#include "widgets/ReportList.h"
 #include "widgets/SqlEditor.h"
 
 #include <QPointer>
-#include <QPushButton>
-#include <QToolButton>
 
 namespace {
 
@@ -36,7 +34,7 @@ void imprimirInforme(TPrinterObj &impresora, const std::function<void()> &cuerpo
 
 } // namespace
 
-void TFPrincipal::conectarImpresion() {
+void TFPrincipal::configurarImpresora() {
     PrinterObj1 = std::make_unique<TPrinterObj>(this);
     TPrinterObj &p = *PrinterObj1;
     QFont cabecera(QStringLiteral("Arial"));
@@ -60,9 +58,6 @@ void TFPrincipal::conectarImpresion() {
     web.Text = DireccionWebProducto() + QLatin1Char(' ');
     web.setLineNr(2);
 
-    connect(BImprimirCampos, &QToolButton::clicked, this, comando([this] { BImprimirCamposClick(); }));
-    connect(BImprimirSQL, &QPushButton::clicked, this, comando([this] { BImprimirSQLClick(); }));
-    connect(BImprimirDatos, &QToolButton::clicked, this, comando([this] { BImprimirDatosClick(); }));
     // Every SQL Statement dialog prints with this window's printer while the window lives.
     TFMemoSQL::ImprimirPorOmision = [w = QPointer<TFPrincipal>(this)](const QStringList &lineas) {
         if (w)
@@ -70,25 +65,12 @@ void TFPrincipal::conectarImpresion() {
     };
 }
 
-void TFPrincipal::BImprimirCamposClick() {
+void TFPrincipal::imprimir(const std::function<void(TPrinterObj &)> &cuerpo) {
     TPrinterObj &p = *PrinterObj1;
-    imprimirInforme(p, [&] {
-        p.PrintListView(QStringLiteral("Table Name: ") + TablaActual + QStringLiteral(" - List of fields"),
-                        *JvLVFields, Qt::white, Qt::white, Qt::white, 0);
-    });
+    imprimirInforme(p, [&] { cuerpo(p); });
 }
-
-void TFPrincipal::BImprimirSQLClick() { ImprimirLineasSQL(MemoSQL->lineas()); }
 
 void TFPrincipal::ImprimirLineasSQL(const QStringList &lineas) {
     TPrinterObj &p = *PrinterObj1;
     imprimirInforme(p, [&] { p.PrintLines(QString(), lineas, 5, p.PrintWidth() - 8, false, 0); });
-}
-
-void TFPrincipal::BImprimirDatosClick() {
-    TPrinterObj &p = *PrinterObj1;
-    imprimirInforme(p, [&] {
-        p.PrintDataSet(QStringLiteral("Table Name: ") + TablaActual, ModeloDatos, *DBGDatos, Qt::white, Qt::black,
-                       Qt::black);
-    });
 }

@@ -8,12 +8,6 @@
 #include "data/AppError.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
-#include "widgets/ReportList.h"
-#include "widgets/SqlEditor.h"
-
-#include "widgets/DataGrid.h"
-
-#include <QListWidget>
 
 // Closes the open database and opens `path`; a failure is shown after `prefijo`. False
 // when the user kept the open database (a changed row or a transaction not settled).
@@ -36,8 +30,9 @@ bool TFPrincipal::conectar(const QString &path, bool debeExistir, const QString 
 bool TFPrincipal::PrepararCierre() {
     if (!LConn.connected())
         return true;
-    if (!PublicarFilaPendiente())
-        return false;
+    for (ParteVentana *parte : partes_)
+        if (!parte->puedeCerrar())
+            return false;
     if (!LConn.inTransaction())
         return true;
     // Closing the connection would roll back, unseen, what the user did since BEGIN.
@@ -98,12 +93,9 @@ void TFPrincipal::LConnAfterConnect() {
         return;
     }
     LQueryEjecutador1.close();
-    LimpiarInfoBase();
-    RefrescarInfoBase();
-    MemoSQL->reemplazarTodo(QString());
-    LBTablas->clear();
-    RefrescarTablas();
-    RefrescarViews();
+    for (ParteVentana *parte : partes_)
+        parte->alConectar();
+    // Once the tables list is read.
     OcultarBotonesPragma();
     PanelGlobal->show();
     PanelGlobalMenu->hide();
@@ -114,7 +106,8 @@ void TFPrincipal::LConnAfterConnect() {
 }
 
 void TFPrincipal::LConnBeforeDisconnect() {
-    LBTablas->clear();
+    for (ParteVentana *parte : partes_)
+        parte->antesDeDesconectar();
     ponerEstado(0, QString());
     ponerEstado(1, QStringLiteral("Disconected"));
 }
@@ -122,9 +115,8 @@ void TFPrincipal::LConnBeforeDisconnect() {
 void TFPrincipal::LConnAfterDisconnect() {
     PanelGlobal->hide();
     PanelGlobalMenu->show();
-    JvLVFields->limpiar();
-    JvLVIndices->limpiar();
-    JvLVTriggers->limpiar();
+    for (ParteVentana *parte : partes_)
+        parte->alDesconectar();
     JvMRUManager1.agregar(LConn.databasePath());
     JvMRUManager1.guardar(Config);
     ReconstruirMenuReabrir();

@@ -4,6 +4,9 @@
 // reported with the old ones kept.
 #include "gui/VentanaFixture.h"
 
+#include "app/ParteDatos.h"
+#include "app/ParteSQL.h"
+
 #include "widgets/SqlEditor.h"
 
 #include <QAction>
@@ -31,12 +34,12 @@ protected:
         TFPrincipal &v = iniciar({path});
         ejecutar(QStringLiteral("BEGIN"));
         v.AbrirDatosTabla(QStringLiteral("t"));
-        EXPECT_TRUE(v.ModeloDatos.setData(v.ModeloDatos.index(0, 0), QStringLiteral("new")));
+        EXPECT_TRUE(v.datos().ModeloDatos.setData(v.datos().ModeloDatos.index(0, 0), QStringLiteral("new")));
         return v;
     }
     void ejecutar(const QString &sql) {
-        w->MemoSQL->setText(sql);
-        w->BEjecutarSQL->click();
+        w->sql().MemoSQL->setText(sql);
+        w->sql().BEjecutarSQL->click();
     }
     QStringList db(const char *sql) { return filas(path, QString::fromUtf8(sql)); }
     QStringList preguntas() const {
@@ -131,14 +134,14 @@ TEST_F(CierreSeguro, AChangedRowIsPostedAtCloseAndExitAndAFailedPostKeepsItOpen)
     path = base(QStringLiteral("r.db"), {"CREATE TABLE t(v TEXT CHECK (v <> 'bad'))", "INSERT INTO t VALUES ('old')"});
     TFPrincipal &v = iniciar({path});
     v.AbrirDatosTabla(QStringLiteral("t"));
-    ASSERT_TRUE(v.ModeloDatos.setData(v.ModeloDatos.index(0, 0), QStringLiteral("bad")));
+    ASSERT_TRUE(v.datos().ModeloDatos.setData(v.datos().ModeloDatos.index(0, 0), QStringLiteral("bad")));
     v.Close1->trigger();
     EXPECT_EQ(p.mensajes(), QStringList{"CHECK constraint failed: v <> 'bad'"});
     EXPECT_TRUE(v.LConn.connected());
     EXPECT_EQ(v.LTable1.state(), TableData::State::Editing);
     EXPECT_FALSE(cerrar(true));
 
-    ASSERT_TRUE(v.ModeloDatos.setData(v.ModeloDatos.index(0, 0), QStringLiteral("good")));
+    ASSERT_TRUE(v.datos().ModeloDatos.setData(v.datos().ModeloDatos.index(0, 0), QStringLiteral("good")));
     ASSERT_TRUE(cerrar(true));
     EXPECT_EQ(db("SELECT v FROM t"), QStringList{"good"});
 }
@@ -176,7 +179,7 @@ TEST_F(CierreSeguro, FilesThatCannotBeWrittenAtExitAreReportedAndKept) {
         GTEST_SKIP() << disco.motivo().toStdString();
     EstablecerDirectorioAplicacion(disco.path());
     iniciar();
-    w->LBSQLHistory->insertItem(0, QStringLiteral("select 1 "));
+    w->sql().LBSQLHistory->insertItem(0, QStringLiteral("select 1 "));
     ASSERT_TRUE(cerrar(true));
     const QString ini = disco.file(QStringLiteral("tarnwick.ini"));
     const QString historial = disco.file(QStringLiteral("vhistory.sql"));
@@ -185,7 +188,7 @@ TEST_F(CierreSeguro, FilesThatCannotBeWrittenAtExitAreReportedAndKept) {
     ASSERT_EQ(historialAntes, QByteArray("select 1 \r\n"));
 
     iniciar();
-    w->LBSQLHistory->insertItem(0, QStringLiteral("select 2 "));
+    w->sql().LBSQLHistory->insertItem(0, QStringLiteral("select 2 "));
     disco.llenar();
     ASSERT_TRUE(cerrar(true)); // the program still ends
     EXPECT_EQ(p.mensajes(),

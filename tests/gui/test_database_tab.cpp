@@ -3,6 +3,9 @@
 // integrity check on a healthy and a damaged file, and VACUUM.
 #include "gui/VentanaFixture.h"
 
+#include "app/ParteBase.h"
+#include "app/ParteTablas.h"
+
 #include "dialogs/UFCambiarPragma.h"
 #include "widgets/Comandos.h"
 
@@ -34,29 +37,29 @@ const char *const kSoloSinTablas = "This option can only be changed before any t
 
 TEST_F(VentanaTest, DatabaseTabShowsTheValuesReadOnConnect) {
     TFPrincipal &v = iniciar({base(QStringLiteral("d.db"), {"CREATE TABLE t(a)", "PRAGMA user_version = 7"})});
-    EXPECT_EQ(v.LabelTotalTables->text(), QStringLiteral("1"));
-    EXPECT_EQ(v.LabelUserVersion->text(), QStringLiteral("7"));
-    EXPECT_EQ(v.LabelSchemaVersion->text(), QStringLiteral("1"));
-    EXPECT_EQ(v.LabelPageSize->text(), QStringLiteral("4096"));
-    EXPECT_EQ(v.LabelSynchronous->text(), QStringLiteral("2"));
-    EXPECT_EQ(v.LabelCountChanges->text(), QStringLiteral("0"));
-    EXPECT_EQ(v.LabelFullColumnNames->text(), QStringLiteral("0"));
-    EXPECT_EQ(v.LabelShortColumnNames->text(), QStringLiteral("1"));
-    EXPECT_EQ(v.LabelCacheSize->text(), QStringLiteral("-2000"));
-    EXPECT_EQ(v.LabelAutoVacuum->text(), QStringLiteral("0"));
+    EXPECT_EQ(v.base().LabelTotalTables->text(), QStringLiteral("1"));
+    EXPECT_EQ(v.base().LabelUserVersion->text(), QStringLiteral("7"));
+    EXPECT_EQ(v.base().LabelSchemaVersion->text(), QStringLiteral("1"));
+    EXPECT_EQ(v.base().LabelPageSize->text(), QStringLiteral("4096"));
+    EXPECT_EQ(v.base().LabelSynchronous->text(), QStringLiteral("2"));
+    EXPECT_EQ(v.base().LabelCountChanges->text(), QStringLiteral("0"));
+    EXPECT_EQ(v.base().LabelFullColumnNames->text(), QStringLiteral("0"));
+    EXPECT_EQ(v.base().LabelShortColumnNames->text(), QStringLiteral("1"));
+    EXPECT_EQ(v.base().LabelCacheSize->text(), QStringLiteral("-2000"));
+    EXPECT_EQ(v.base().LabelAutoVacuum->text(), QStringLiteral("0"));
 
     // "Refresh information" reads them again.
-    v.LabelPageSize->clear();
-    v.BRefreshDatabaseInfo->click();
-    EXPECT_EQ(v.LabelPageSize->text(), QStringLiteral("4096"));
+    v.base().LabelPageSize->clear();
+    v.base().BRefreshDatabaseInfo->click();
+    EXPECT_EQ(v.base().LabelPageSize->text(), QStringLiteral("4096"));
 }
 
 TEST_F(VentanaTest, OnOffPragmasFlipAndFlippingTwiceRestores) {
     TFPrincipal &v = iniciar({base(QStringLiteral("f.db"))});
     struct Caso { QToolButton *boton; QLabel *label; const char *pragma; };
-    for (const Caso &c : {Caso{v.BCambiarCountChanges, v.LabelCountChanges, "count_changes"},
-                          Caso{v.BCambiarFullColumnNames, v.LabelFullColumnNames, "full_column_names"},
-                          Caso{v.BCambiarShortColumnNames, v.LabelShortColumnNames, "short_column_names"}}) {
+    for (const Caso &c : {Caso{v.base().BCambiarCountChanges, v.base().LabelCountChanges, "count_changes"},
+                          Caso{v.base().BCambiarFullColumnNames, v.base().LabelFullColumnNames, "full_column_names"},
+                          Caso{v.base().BCambiarShortColumnNames, v.base().LabelShortColumnNames, "short_column_names"}}) {
         const QString antes = c.label->text();
         c.boton->click();
         const QString despues = c.label->text();
@@ -70,35 +73,35 @@ TEST_F(VentanaTest, OnOffPragmasFlipAndFlippingTwiceRestores) {
 
 TEST_F(VentanaTest, AutoVacuumTwoFlipsToOneOnADatabaseWithoutTables) {
     TFPrincipal &v = iniciar({base(QStringLiteral("av.db"), {"PRAGMA auto_vacuum = 2"})});
-    ASSERT_EQ(v.LabelAutoVacuum->text(), QStringLiteral("2"));
-    ASSERT_FALSE(v.BCambiarAutoVacuum->isHidden());
-    v.BCambiarAutoVacuum->click();
-    EXPECT_EQ(v.LabelAutoVacuum->text(), QStringLiteral("1"));
+    ASSERT_EQ(v.base().LabelAutoVacuum->text(), QStringLiteral("2"));
+    ASSERT_FALSE(v.base().BCambiarAutoVacuum->isHidden());
+    v.base().BCambiarAutoVacuum->click();
+    EXPECT_EQ(v.base().LabelAutoVacuum->text(), QStringLiteral("1"));
     EXPECT_EQ(v.LConn.integerPragma(QStringLiteral("auto_vacuum")), 1);
 }
 
 TEST_F(VentanaTest, AutoVacuumShowsWhatTookEffectOnAFileThatOnceHadTables) {
     TFPrincipal &v = iniciar({base(QStringLiteral("dropped.db"), {"CREATE TABLE t(a)", "DROP TABLE t"})});
-    ASSERT_EQ(v.LBTablas->count(), 0);
-    v.BCambiarAutoVacuum->click();
-    EXPECT_EQ(v.LabelAutoVacuum->text(), QStringLiteral("0")); // SQLite keeps the mode until a VACUUM
+    ASSERT_EQ(v.tablas().LBTablas->count(), 0);
+    v.base().BCambiarAutoVacuum->click();
+    EXPECT_EQ(v.base().LabelAutoVacuum->text(), QStringLiteral("0")); // SQLite keeps the mode until a VACUUM
 }
 
 TEST_F(VentanaTest, AutoVacuumAndPageSizeRefuseOnceATableExists) {
     TFPrincipal &v = iniciar({base(QStringLiteral("r.db"))});
-    EXPECT_TRUE(v.BCambiarAutoVacuum->isHidden());
-    EXPECT_TRUE(v.BCambiarPageSize->isHidden());
+    EXPECT_TRUE(v.base().BCambiarAutoVacuum->isHidden());
+    EXPECT_TRUE(v.base().BCambiarPageSize->isHidden());
     // Hidden buttons, but the handlers hold the rule themselves.
-    ejecutarComando([&] { v.BCambiarAutoVacuumClick(); });
-    ejecutarComando([&] { v.BCambiarPageSizeClick(); });
+    ejecutarComando([&] { v.base().BCambiarAutoVacuumClick(); });
+    ejecutarComando([&] { v.base().BCambiarPageSizeClick(); });
     EXPECT_EQ(p.mensajes(), (QStringList{kSoloSinTablas, kSoloSinTablas}));
-    EXPECT_EQ(v.LabelAutoVacuum->text(), QStringLiteral("0"));
+    EXPECT_EQ(v.base().LabelAutoVacuum->text(), QStringLiteral("0"));
     EXPECT_EQ(v.LConn.integerPragma(QStringLiteral("auto_vacuum")), 0);
 }
 
 TEST_F(VentanaTest, SynchronousDialogShowsTheFreshValueAndNeedsASelection) {
     TFPrincipal &v = iniciar({base(QStringLiteral("s.db"))});
-    v.LabelSynchronous->setText(QStringLiteral("stale"));
+    v.base().LabelSynchronous->setText(QStringLiteral("stale"));
     p.siDialogo([&](QDialog &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Modify Pragma"));
         EXPECT_EQ(hijo<QLabel>(d, "LabelSelectedPragma")->text(), QStringLiteral("synchronous"));
@@ -112,10 +115,10 @@ TEST_F(VentanaTest, SynchronousDialogShowsTheFreshValueAndNeedsASelection) {
         elegir(d, QStringLiteral("1"));
         EXPECT_EQ(d.result(), QDialog::Accepted);
     });
-    v.BCambiarSynchronous->click();
+    v.base().BCambiarSynchronous->click();
     EXPECT_EQ(p.mensajes(),
               (QStringList{"To change the value you have to select one from the list", "PRAGMA synchronous = 1 "}));
-    EXPECT_EQ(v.LabelSynchronous->text(), QStringLiteral("1"));
+    EXPECT_EQ(v.base().LabelSynchronous->text(), QStringLiteral("1"));
     EXPECT_TRUE(p.agotado());
 }
 
@@ -128,9 +131,9 @@ TEST_F(VentanaTest, PageSizeIsChosenFromTheListOnANewDatabase) {
                   (QStringList{"512", "1024", "2048", "4096", "8192"}));
         elegir(d, QStringLiteral("1024"));
     });
-    v.BCambiarPageSize->click();
+    v.base().BCambiarPageSize->click();
     EXPECT_EQ(p.mensajes(), QStringList{"PRAGMA page_size = 1024 "});
-    EXPECT_EQ(v.LabelPageSize->text(), QStringLiteral("1024"));
+    EXPECT_EQ(v.base().LabelPageSize->text(), QStringLiteral("1024"));
 }
 
 TEST_F(VentanaTest, CancelInTheModifyPragmaDialogChangesNothing) {
@@ -139,17 +142,17 @@ TEST_F(VentanaTest, CancelInTheModifyPragmaDialogChangesNothing) {
         hijo<QListWidget>(d, "LBPragmasValues")->setCurrentRow(0);
         pulsar(d, "Button1");
     });
-    v.BCambiarSynchronous->click();
+    v.base().BCambiarSynchronous->click();
     EXPECT_TRUE(p.mensajes().isEmpty());
     EXPECT_EQ(v.LConn.integerPragma(QStringLiteral("synchronous")), 2);
 }
 
 TEST_F(VentanaTest, CacheSizeDefaultCacheSizeAndUserVersionButtonsDoNothing) {
     TFPrincipal &v = iniciar({base(QStringLiteral("n.db"))});
-    const QString antes = v.LabelCacheSize->text() + v.LabelDefaultCacheSize->text() + v.LabelUserVersion->text();
-    for (QToolButton *b : {v.BCambiarCacheSize, v.BCambiarDefaultCacheSize, v.BCambiarUserVersion})
+    const QString antes = v.base().LabelCacheSize->text() + v.base().LabelDefaultCacheSize->text() + v.base().LabelUserVersion->text();
+    for (QToolButton *b : {v.base().BCambiarCacheSize, v.base().BCambiarDefaultCacheSize, v.base().BCambiarUserVersion})
         b->click();
-    EXPECT_EQ(v.LabelCacheSize->text() + v.LabelDefaultCacheSize->text() + v.LabelUserVersion->text(), antes);
+    EXPECT_EQ(v.base().LabelCacheSize->text() + v.base().LabelDefaultCacheSize->text() + v.base().LabelUserVersion->text(), antes);
     EXPECT_TRUE(p.registro().isEmpty());
 }
 
@@ -159,14 +162,14 @@ TEST_F(VentanaTest, IntegrityCheckOnAHealthyAndOnADamagedFile) {
                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                              "INSERT INTO t SELECT i, 'row number ' || i FROM n"});
     TFPrincipal &v = iniciar({db});
-    v.BIntegrityCheck->click();
+    v.base().BIntegrityCheck->click();
     EXPECT_EQ(p.mensajes(), QStringList{"Integrity Check OK"});
 
     v.CerrarBase();
     danarPagina(db, 10);
     v.AbrirArchivoBase(db);
     p.limpiar();
-    v.BIntegrityCheck->click();
+    v.base().BIntegrityCheck->click();
     EXPECT_EQ(p.mensajes(), QStringList{"Integrity Check Problem.\rDatabase error detail:\r*** in database main ***\n"
                                         "Page 10: btreeInitPage() returns error code 11"});
 }
@@ -174,11 +177,11 @@ TEST_F(VentanaTest, IntegrityCheckOnAHealthyAndOnADamagedFile) {
 TEST_F(VentanaTest, VacuumIsSilentOnSuccessAndReportsAnOpenTransaction) {
     const QString db = base(QStringLiteral("v.db"), {"CREATE TABLE t(a)", "INSERT INTO t VALUES (1)"});
     TFPrincipal &v = iniciar({db});
-    v.BVacuum->click();
+    v.base().BVacuum->click();
     EXPECT_TRUE(p.registro().isEmpty());
 
     v.EjecutarSentencia(QStringLiteral("BEGIN TRANSACTION"));
-    v.BVacuum->click();
+    v.base().BVacuum->click();
     EXPECT_EQ(p.mensajes(),
               QStringList{"An error ocurred executing VACUUM command.\rcannot VACUUM from within a transaction"});
     v.EjecutarSentencia(QStringLiteral("ROLLBACK"));

@@ -3,6 +3,11 @@
 // views lists with their pop-up menus.
 #include "gui/VentanaFixture.h"
 
+#include "app/ParteBase.h"
+#include "app/ParteDatos.h"
+#include "app/ParteSQL.h"
+#include "app/ParteTablas.h"
+
 #include "widgets/DataGrid.h"
 #include "widgets/Paneles.h"
 #include "widgets/SqlEditor.h"
@@ -35,15 +40,15 @@ TEST_F(VentanaTest, FirstStartWithoutSettingsShowsTheStartPanelWithDefaults) {
     TFPrincipal &v = iniciar();
     EXPECT_FALSE(v.PanelGlobalMenu->isHidden());
     EXPECT_TRUE(v.PanelGlobal->isHidden());
-    EXPECT_FALSE(v.PanelSQLQuery->isHidden());
-    EXPECT_FALSE(v.PanelSQLHistory->isHidden());
-    EXPECT_EQ(v.EditMaxRecords->text(), QStringLiteral("1000"));
+    EXPECT_FALSE(v.sql().PanelSQLQuery->isHidden());
+    EXPECT_FALSE(v.sql().PanelSQLHistory->isHidden());
+    EXPECT_EQ(v.datos().EditMaxRecords->text(), QStringLiteral("1000"));
     EXPECT_FALSE(v.BAbrirUltimaBaseAbierta->isEnabled());
     EXPECT_TRUE(v.LabelUltimaBaseAbierta->text().isEmpty());
     EXPECT_FALSE(v.Reopen1->isEnabled());
     EXPECT_EQ(v.textoEstado(1), QStringLiteral("Disconected"));
-    EXPECT_EQ(v.PageControl1->currentWidget(), v.TabSheetDataBase);
-    EXPECT_TRUE(v.DBGSQL->isHidden());
+    EXPECT_EQ(v.PageControl1->currentWidget(), v.base().TabSheetDataBase);
+    EXPECT_TRUE(v.sql().DBGSQL->isHidden());
     EXPECT_EQ(v.windowTitle(), QStringLiteral("Tarnwick"));
     EXPECT_EQ(v.size(), QSize(669, 566));
     EXPECT_EQ(v.minimumSize(), QSize(640, 505));
@@ -53,22 +58,22 @@ TEST_F(VentanaTest, HiddenSqlPanelSurvivesARestartHiddenTableListDoesNot) {
     TFPrincipal &v = iniciar();
     v.SQLQueryPanel1->trigger(); // F10
     v.TableList1->trigger();     // F11
-    EXPECT_TRUE(v.PanelSQLQuery->isHidden());
+    EXPECT_TRUE(v.sql().PanelSQLQuery->isHidden());
     EXPECT_TRUE(v.Splitter1->isHidden());
-    EXPECT_TRUE(v.PanelTablas->isHidden());
+    EXPECT_TRUE(v.tablas().PanelTablas->isHidden());
     EXPECT_TRUE(v.Splitter3->isHidden());
-    v.JvXPToolButton2->click(); // close the history panel
-    EXPECT_TRUE(v.PanelSQLHistory->isHidden());
+    v.sql().JvXPToolButton2->click(); // close the history panel
+    EXPECT_TRUE(v.sql().PanelSQLHistory->isHidden());
 
     TFPrincipal &v2 = reiniciar();
-    EXPECT_TRUE(v2.PanelSQLQuery->isHidden());
+    EXPECT_TRUE(v2.sql().PanelSQLQuery->isHidden());
     EXPECT_TRUE(v2.Splitter1->isHidden());
-    EXPECT_FALSE(v2.PanelTablas->isHidden());
-    EXPECT_TRUE(v2.PanelSQLHistory->isHidden());
-    EXPECT_TRUE(v2.Splitter2->isHidden());
-    v2.BMostrarHistory->click();
-    EXPECT_FALSE(v2.PanelSQLHistory->isHidden());
-    EXPECT_FALSE(v2.Splitter2->isHidden());
+    EXPECT_FALSE(v2.tablas().PanelTablas->isHidden());
+    EXPECT_TRUE(v2.sql().PanelSQLHistory->isHidden());
+    EXPECT_TRUE(v2.sql().Splitter2->isHidden());
+    v2.sql().BMostrarHistory->click();
+    EXPECT_FALSE(v2.sql().PanelSQLHistory->isHidden());
+    EXPECT_FALSE(v2.sql().Splitter2->isHidden());
     EXPECT_EQ(v2.SQLQueryPanel1->shortcut(), QKeySequence(Qt::Key_F10));
     EXPECT_EQ(v2.TableList1->shortcut(), QKeySequence(Qt::Key_F11));
 }
@@ -141,13 +146,13 @@ TEST_F(VentanaTest, ExitAnsweredCancelKeepsTheWindowAndWritesNothing) {
 TEST_F(VentanaTest, TheRowLimitIsReadAtStartAndAnUnreadableOneFallsBack) {
     escribirArchivo(ini(), "[Misc]\r\nMaxRecords=abc\r\nShowSQLPanel=no\r\n");
     TFPrincipal &v = iniciar();
-    EXPECT_EQ(v.EditMaxRecords->text(), QStringLiteral("1000"));
+    EXPECT_EQ(v.datos().EditMaxRecords->text(), QStringLiteral("1000"));
     EXPECT_EQ(v.LTable1.maxRecords(), 1000);
-    EXPECT_TRUE(v.PanelSQLQuery->isHidden());
+    EXPECT_TRUE(v.sql().PanelSQLQuery->isHidden());
     v.LTable1.setMaxRecords(20);
-    v.EditMaxRecords->setText(QStringLiteral("55")); // typed, not applied
+    v.datos().EditMaxRecords->setText(QStringLiteral("55")); // typed, not applied
     reiniciar();
-    EXPECT_EQ(w->EditMaxRecords->text(), QStringLiteral("20"));
+    EXPECT_EQ(w->datos().EditMaxRecords->text(), QStringLiteral("20"));
 }
 
 TEST_F(VentanaTest, ATextFileIsRefusedAndListedAtTheTopOfReopen) {
@@ -191,22 +196,22 @@ TEST_F(VentanaTest, OpenAndCreateFailuresShowTheirMessages) {
 
 TEST_F(VentanaTest, NewDatabaseTypedWithoutExtensionOpensEmpty) {
     TFPrincipal &v = iniciar();
-    v.MemoSQL->setText(QStringLiteral("select 1"));
+    v.sql().MemoSQL->setText(QStringLiteral("select 1"));
     p.siGuardar(prog.file(QStringLiteral("nueva")));
     v.NewDatabase1->trigger();
     const QString path = prog.file(QStringLiteral("nueva.db"));
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(QFileInfo(path).size(), 0);
     EXPECT_TRUE(v.LConn.connected());
-    EXPECT_EQ(v.LBTablas->count(), 0);
+    EXPECT_EQ(v.tablas().LBTablas->count(), 0);
     EXPECT_FALSE(v.PanelGlobal->isHidden());
     EXPECT_EQ(v.textoEstado(1), QStringLiteral("Conected to ") + path);
     EXPECT_TRUE(v.textoEstado(0).startsWith(QStringLiteral("DLL Version: 3.")));
-    EXPECT_TRUE(v.MemoSQL->text().isEmpty());
-    EXPECT_FALSE(v.MemoSQL->isUndoAvailable());
-    EXPECT_EQ(v.LabelTotalTables->text(), QStringLiteral("0"));
-    EXPECT_FALSE(v.BCambiarPageSize->isHidden());
-    EXPECT_FALSE(v.BCambiarAutoVacuum->isHidden());
+    EXPECT_TRUE(v.sql().MemoSQL->text().isEmpty());
+    EXPECT_FALSE(v.sql().MemoSQL->isUndoAvailable());
+    EXPECT_EQ(v.base().LabelTotalTables->text(), QStringLiteral("0"));
+    EXPECT_FALSE(v.base().BCambiarPageSize->isHidden());
+    EXPECT_FALSE(v.base().BCambiarAutoVacuum->isHidden());
 }
 
 TEST_F(VentanaTest, CreatingOverAnExistingDatabaseOpensItUnchanged) {
@@ -214,7 +219,7 @@ TEST_F(VentanaTest, CreatingOverAnExistingDatabaseOpensItUnchanged) {
     const QString db = base(QStringLiteral("kept.db"), {"CREATE TABLE k(x)", "INSERT INTO k VALUES (1)"});
     p.siGuardar(db);
     v.CrearBase();
-    EXPECT_EQ(textos(v.LBTablas), QStringList{"k"});
+    EXPECT_EQ(textos(v.tablas().LBTablas), QStringList{"k"});
     EXPECT_EQ(filas(db, QStringLiteral("SELECT x FROM k")), QStringList{"1"});
 }
 
@@ -223,39 +228,39 @@ TEST_F(VentanaTest, ListsShowTablesInByteOrderAndViewsInCreationOrder) {
                                                       "CREATE TABLE s(id INTEGER PRIMARY KEY AUTOINCREMENT)",
                                                       "CREATE VIEW zv AS SELECT 1", "CREATE VIEW av AS SELECT 2"});
     TFPrincipal &v = iniciar({db});
-    EXPECT_EQ(textos(v.LBTablas), (QStringList{"Alpha", "a", "b", "s", "sqlite_sequence"}));
-    EXPECT_EQ(textos(v.LBViews), (QStringList{"zv", "av"}));
-    EXPECT_EQ(v.LabelTotalTables->text(), QStringLiteral("5"));
-    EXPECT_TRUE(v.BCambiarPageSize->isHidden());
-    EXPECT_TRUE(v.BCambiarAutoVacuum->isHidden());
-    EXPECT_TRUE(v.LBTablas->selectedItems().isEmpty());
+    EXPECT_EQ(textos(v.tablas().LBTablas), (QStringList{"Alpha", "a", "b", "s", "sqlite_sequence"}));
+    EXPECT_EQ(textos(v.tablas().LBViews), (QStringList{"zv", "av"}));
+    EXPECT_EQ(v.base().LabelTotalTables->text(), QStringLiteral("5"));
+    EXPECT_TRUE(v.base().BCambiarPageSize->isHidden());
+    EXPECT_TRUE(v.base().BCambiarAutoVacuum->isHidden());
+    EXPECT_TRUE(v.tablas().LBTablas->selectedItems().isEmpty());
 
     // SQL run behind the list's back is listed only after a refresh.
     crearBase(db, {"CREATE TABLE later(x)"});
-    EXPECT_FALSE(textos(v.LBTablas).contains(QStringLiteral("later")));
-    v.PopUpMenuTablas->findChild<QAction *>(QStringLiteral("RefreshTableList1"))->trigger();
-    EXPECT_TRUE(textos(v.LBTablas).contains(QStringLiteral("later")));
+    EXPECT_FALSE(textos(v.tablas().LBTablas).contains(QStringLiteral("later")));
+    v.tablas().PopUpMenuTablas->findChild<QAction *>(QStringLiteral("RefreshTableList1"))->trigger();
+    EXPECT_TRUE(textos(v.tablas().LBTablas).contains(QStringLiteral("later")));
 }
 
 TEST_F(VentanaTest, PopupMenusEnableSelectionItemsOnlyWithASelection) {
     TFPrincipal &v = iniciar({base(QStringLiteral("p.db"), {"CREATE TABLE t(a)", "CREATE VIEW w AS SELECT 1"})});
-    v.PopUpMenuTablasPopup();
-    EXPECT_TRUE(habilitado(v.PopUpMenuTablas, "Agregartabla1"));
-    EXPECT_TRUE(habilitado(v.PopUpMenuTablas, "RefreshTableList1"));
+    v.tablas().PopUpMenuTablasPopup();
+    EXPECT_TRUE(habilitado(v.tablas().PopUpMenuTablas, "Agregartabla1"));
+    EXPECT_TRUE(habilitado(v.tablas().PopUpMenuTablas, "RefreshTableList1"));
     for (const char *n : {"Vaciartabla1", "Borrartabla1", "RenameTable1", "DuplicateTable1", "ShowCreateTableSQL1"})
-        EXPECT_FALSE(habilitado(v.PopUpMenuTablas, n)) << n;
-    v.PopupMenuViewsPopup();
-    EXPECT_FALSE(habilitado(v.PopupMenuViews, "DropView1"));
-    EXPECT_TRUE(habilitado(v.PopupMenuViews, "RefreshViews1"));
+        EXPECT_FALSE(habilitado(v.tablas().PopUpMenuTablas, n)) << n;
+    v.tablas().PopupMenuViewsPopup();
+    EXPECT_FALSE(habilitado(v.tablas().PopupMenuViews, "DropView1"));
+    EXPECT_TRUE(habilitado(v.tablas().PopupMenuViews, "RefreshViews1"));
 
-    v.LBTablas->setCurrentRow(0);
-    v.LBViews->setCurrentRow(0);
-    v.PopUpMenuTablasPopup();
-    v.PopupMenuViewsPopup();
+    v.tablas().LBTablas->setCurrentRow(0);
+    v.tablas().LBViews->setCurrentRow(0);
+    v.tablas().PopUpMenuTablasPopup();
+    v.tablas().PopupMenuViewsPopup();
     for (const char *n : {"Vaciartabla1", "Borrartabla1", "RenameTable1", "DuplicateTable1", "ShowCreateTableSQL1"})
-        EXPECT_TRUE(habilitado(v.PopUpMenuTablas, n)) << n;
-    EXPECT_TRUE(habilitado(v.PopupMenuViews, "DropView1"));
-    EXPECT_TRUE(habilitado(v.PopupMenuViews, "ShowViewStatement1"));
+        EXPECT_TRUE(habilitado(v.tablas().PopUpMenuTablas, n)) << n;
+    EXPECT_TRUE(habilitado(v.tablas().PopupMenuViews, "DropView1"));
+    EXPECT_TRUE(habilitado(v.tablas().PopupMenuViews, "ShowViewStatement1"));
 }
 
 TEST_F(VentanaTest, CloseReturnsToTheStartPanelAndNamesTheClosedFile) {
@@ -266,7 +271,7 @@ TEST_F(VentanaTest, CloseReturnsToTheStartPanelAndNamesTheClosedFile) {
     EXPECT_EQ(v.textoEstado(1), QStringLiteral("Disconected"));
     EXPECT_EQ(v.LabelUltimaBaseAbierta->text(), QStringLiteral("closing.db"));
     EXPECT_TRUE(v.BAbrirUltimaBaseAbierta->isEnabled());
-    EXPECT_EQ(v.LBTablas->count(), 0);
+    EXPECT_EQ(v.tablas().LBTablas->count(), 0);
     EXPECT_FALSE(v.PanelGlobalMenu->isHidden());
     v.BAbrirUltimaBaseAbierta->click();
     EXPECT_TRUE(v.LConn.connected());

@@ -2,6 +2,11 @@
 // main window's commands that open them, drop objects and show or run what is stored.
 #include "gui/VentanaFixture.h"
 
+#include "app/ParteBase.h"
+#include "app/ParteEstructura.h"
+#include "app/ParteSQL.h"
+#include "app/ParteTablas.h"
+
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
 #include "dialogs/UFNuevoIndice.h"
@@ -536,13 +541,13 @@ protected:
         return iniciar({db});
     }
     void clic(const QString &tabla) {
-        const auto items = w->LBTablas->findItems(tabla, Qt::MatchExactly);
+        const auto items = w->tablas().LBTablas->findItems(tabla, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
         {
-            QSignalBlocker quiet(w->LBTablas);
-            w->LBTablas->setCurrentItem(items.first());
+            QSignalBlocker quiet(w->tablas().LBTablas);
+            w->tablas().LBTablas->setCurrentItem(items.first());
         }
-        ejecutarComando([this] { w->LBTablasClick(); });
+        ejecutarComando([this] { w->tablas().LBTablasClick(); });
     }
     QAction *item(QMenu *m, const char *name) { return m->findChild<QAction *>(QString::fromLatin1(name)); }
     QString db;
@@ -552,8 +557,8 @@ protected:
 
 TEST_F(ObjetosVentana, NewIndexNeedsASelectedTable) {
     TFPrincipal &v = abrir();
-    v.BNuevoIndice->click();
-    item(v.PopupMenuIndices, "AddIndex1")->trigger();
+    v.estructura().BNuevoIndice->click();
+    item(v.estructura().PopupMenuIndices, "AddIndex1")->trigger();
     EXPECT_EQ(p.textos(), QStringList({"No table selected", "No table selected"}));
 }
 
@@ -569,39 +574,39 @@ TEST_F(ObjetosVentana, NewIndexWorksOnTheCurrentTableAndReloadsTheListHoweverItC
         pulsar(d, "BAgregar");
         pulsar(d, "BCrear");
     });
-    v.BNuevoIndice->click();
-    const int fila = captions(v.JvLVIndices).indexOf(QStringLiteral("ix_ab"));
+    v.estructura().BNuevoIndice->click();
+    const int fila = captions(v.estructura().JvLVIndices).indexOf(QStringLiteral("ix_ab"));
     ASSERT_GE(fila, 0);
-    EXPECT_EQ(v.JvLVIndices->filas(), 3);
-    EXPECT_EQ(v.JvLVIndices->fila(fila).cells, QStringList{"a"});
+    EXPECT_EQ(v.estructura().JvLVIndices->filas(), 3);
+    EXPECT_EQ(v.estructura().JvLVIndices->fila(fila).cells, QStringList{"a"});
 
     // Closed without creating: an index made behind the program's back shows all the same.
     crearBase(db, {"CREATE INDEX behind ON t(c)"});
     p.limpiar();
     p.siDialogo([](QDialog &d) { pulsar(d, "BCerrar"); });
-    item(v.PopupMenuIndices, "AddIndex1")->trigger();
-    EXPECT_TRUE(captions(v.JvLVIndices).contains(QStringLiteral("behind")));
+    item(v.estructura().PopupMenuIndices, "AddIndex1")->trigger();
+    EXPECT_TRUE(captions(v.estructura().JvLVIndices).contains(QStringLiteral("behind")));
     EXPECT_EQ(p.textos(), QStringList{"New Index"});
 }
 
 TEST_F(ObjetosVentana, DropIndexAsksDropsAndReloads) {
     TFPrincipal &v = abrir();
     clic(QStringLiteral("t"));
-    v.BBorrarIndice->click(); // nothing selected: nothing happens
+    v.estructura().BBorrarIndice->click(); // nothing selected: nothing happens
     EXPECT_TRUE(p.textos().isEmpty());
 
-    const int fila = captions(v.JvLVIndices).indexOf(QStringLiteral("ix_c"));
+    const int fila = captions(v.estructura().JvLVIndices).indexOf(QStringLiteral("ix_c"));
     ASSERT_GE(fila, 0);
-    v.JvLVIndices->seleccionarFila(fila);
+    v.estructura().JvLVIndices->seleccionarFila(fila);
     p.siConfirmar(false);
-    v.BBorrarIndice->click();
+    v.estructura().BBorrarIndice->click();
     EXPECT_EQ(p.textos(), QStringList{"Are you sure you want to drop index \"ix_c\" ?"});
-    EXPECT_TRUE(captions(v.JvLVIndices).contains(QStringLiteral("ix_c")));
+    EXPECT_TRUE(captions(v.estructura().JvLVIndices).contains(QStringLiteral("ix_c")));
     EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'ix_c'")), QStringList{"1"});
 
     p.siConfirmar(true);
-    item(v.PopupMenuIndices, "DropIndex1")->trigger();
-    EXPECT_FALSE(captions(v.JvLVIndices).contains(QStringLiteral("ix_c")));
+    item(v.estructura().PopupMenuIndices, "DropIndex1")->trigger();
+    EXPECT_FALSE(captions(v.estructura().JvLVIndices).contains(QStringLiteral("ix_c")));
     EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'ix_c'")), QStringList{"0"});
     EXPECT_TRUE(p.agotado());
 }
@@ -610,27 +615,27 @@ TEST_F(ObjetosVentana, AnAutomaticIndexCannotBeDroppedAndStaysListed) {
     TFPrincipal &v = abrir();
     clic(QStringLiteral("t"));
     const QString automatico = QStringLiteral("sqlite_autoindex_t_1");
-    const int fila = captions(v.JvLVIndices).indexOf(automatico);
+    const int fila = captions(v.estructura().JvLVIndices).indexOf(automatico);
     ASSERT_GE(fila, 0);
-    v.JvLVIndices->seleccionarFila(fila);
+    v.estructura().JvLVIndices->seleccionarFila(fila);
     p.siConfirmar(true);
-    v.BBorrarIndice->click();
+    v.estructura().BBorrarIndice->click();
     EXPECT_EQ(p.textos(), QStringList({"Are you sure you want to drop index \"" + automatico + "\" ?",
                                        "Cannot drop the index"}));
-    EXPECT_TRUE(captions(v.JvLVIndices).contains(automatico));
-    EXPECT_EQ(v.JvLVIndices->filaSeleccionada(), fila); // not reloaded
+    EXPECT_TRUE(captions(v.estructura().JvLVIndices).contains(automatico));
+    EXPECT_EQ(v.estructura().JvLVIndices->filaSeleccionada(), fila); // not reloaded
 }
 
 TEST_F(ObjetosVentana, IndexMenuItemsAreAlwaysEnabled) {
     TFPrincipal &v = abrir();
-    for (QAction *a : v.PopupMenuIndices->actions())
+    for (QAction *a : v.estructura().PopupMenuIndices->actions())
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
 TEST_F(ObjetosVentana, NewTriggerNeedsASelectedTable) {
     TFPrincipal &v = abrir();
-    v.BNuevoTrigger->click();
-    item(v.PopupMenuTriggers, "AddTrigger1")->trigger();
+    v.estructura().BNuevoTrigger->click();
+    item(v.estructura().PopupMenuTriggers, "AddTrigger1")->trigger();
     EXPECT_EQ(p.textos(), QStringList({"No table selected", "No table selected"}));
 }
 
@@ -648,32 +653,32 @@ TEST_F(ObjetosVentana, NewTriggerListsTheFieldsAndTheTriggersListIsReloadedWhenI
         hijo<SqlEditor>(d, "MemoSQL")->setText(QStringLiteral("BEGIN\nSELECT 1;\nEND"));
         pulsar(d, "BAceptar");
     });
-    v.BNuevoTrigger->click();
-    EXPECT_EQ(captions(v.JvLVTriggers), QStringList({"tr_a", "tr_b"}));
-    EXPECT_EQ(v.JvLVTriggers->fila(1).cells,
+    v.estructura().BNuevoTrigger->click();
+    EXPECT_EQ(captions(v.estructura().JvLVTriggers), QStringList({"tr_a", "tr_b"}));
+    EXPECT_EQ(v.estructura().JvLVTriggers->fila(1).cells,
               QStringList{"CREATE TRIGGER tr_b BEFORE UPDATE OF b ON t \rBEGIN\r\nSELECT 1;\r\nEND"});
 
     crearBase(db, {"CREATE TRIGGER behind AFTER DELETE ON t BEGIN SELECT 1; END"});
     p.siDialogo([](QDialog &d) { pulsar(d, "BCancelar"); });
-    item(v.PopupMenuTriggers, "AddTrigger1")->trigger();
-    EXPECT_TRUE(captions(v.JvLVTriggers).contains(QStringLiteral("behind")));
+    item(v.estructura().PopupMenuTriggers, "AddTrigger1")->trigger();
+    EXPECT_TRUE(captions(v.estructura().JvLVTriggers).contains(QStringLiteral("behind")));
 }
 
 TEST_F(ObjetosVentana, DropTriggerAsksDropsAndReloads) {
     TFPrincipal &v = abrir();
     clic(QStringLiteral("t"));
-    v.BBorrarTrigger->click(); // nothing selected
+    v.estructura().BBorrarTrigger->click(); // nothing selected
     EXPECT_TRUE(p.textos().isEmpty());
 
-    v.JvLVTriggers->seleccionarFila(0);
+    v.estructura().JvLVTriggers->seleccionarFila(0);
     p.siConfirmar(false);
-    item(v.PopupMenuTriggers, "DropTrigger1")->trigger();
+    item(v.estructura().PopupMenuTriggers, "DropTrigger1")->trigger();
     EXPECT_EQ(p.textos(), QStringList{"Are you sure you want to drop trigger \"tr_a\" ?"});
-    EXPECT_EQ(captions(v.JvLVTriggers), QStringList{"tr_a"});
+    EXPECT_EQ(captions(v.estructura().JvLVTriggers), QStringList{"tr_a"});
 
     p.siConfirmar(true);
-    v.BBorrarTrigger->click();
-    EXPECT_EQ(v.JvLVTriggers->filas(), 0);
+    v.estructura().BBorrarTrigger->click();
+    EXPECT_EQ(v.estructura().JvLVTriggers->filas(), 0);
     EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'")),
               QStringList{"0"});
 }
@@ -682,21 +687,21 @@ TEST_F(ObjetosVentana, ATriggerThatCannotBeDroppedSaysSoAndStaysListed) {
     TFPrincipal &v = abrir();
     clic(QStringLiteral("t"));
     crearBase(db, {"DROP TRIGGER tr_a"}); // gone behind the program's back
-    v.JvLVTriggers->seleccionarFila(0);
+    v.estructura().JvLVTriggers->seleccionarFila(0);
     p.siConfirmar(true);
-    v.BBorrarTrigger->click();
+    v.estructura().BBorrarTrigger->click();
     EXPECT_EQ(p.textos(), QStringList({"Are you sure you want to drop trigger \"tr_a\" ?", "Cannot drop the trigger"}));
-    EXPECT_EQ(captions(v.JvLVTriggers), QStringList{"tr_a"});
+    EXPECT_EQ(captions(v.estructura().JvLVTriggers), QStringList{"tr_a"});
 }
 
 TEST_F(ObjetosVentana, ViewTriggerShowsTheStoredTextAndChangesNothing) {
     TFPrincipal &v = abrir();
     clic(QStringLiteral("t"));
-    QAction *ver = item(v.PopupMenuTriggers, "ViewTrigger1");
+    QAction *ver = item(v.estructura().PopupMenuTriggers, "ViewTrigger1");
     ver->trigger(); // nothing selected
     EXPECT_TRUE(p.textos().isEmpty());
 
-    v.JvLVTriggers->seleccionarFila(0);
+    v.estructura().JvLVTriggers->seleccionarFila(0);
     p.siDialogo([](QDialog &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("SQL Statement"));
         EXPECT_EQ(hijo<SqlEditor>(d, "MemoSQL")->text(),
@@ -708,7 +713,7 @@ TEST_F(ObjetosVentana, ViewTriggerShowsTheStoredTextAndChangesNothing) {
     ver->trigger();
     EXPECT_EQ(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'trigger') ORDER BY name")),
               QStringList({"otra", "t", "tr_a"}));
-    for (QAction *a : v.PopupMenuTriggers->actions())
+    for (QAction *a : v.estructura().PopupMenuTriggers->actions())
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 // The check list shows the columns two to a row, also after the dialog is resized.
@@ -736,13 +741,13 @@ protected:
     TFPrincipal &abrirConVistas() {
         TFPrincipal &v = abrir();
         crearBase(db, {"CREATE VIEW v_t AS SELECT a, b FROM t", "CREATE VIEW [my view] AS SELECT c FROM t"});
-        v.RefrescarViews();
+        v.tablas().RefrescarViews();
         return v;
     }
     void elegirVista(const char *nombre) {
-        const auto items = w->LBViews->findItems(QString::fromLatin1(nombre), Qt::MatchExactly);
+        const auto items = w->tablas().LBViews->findItems(QString::fromLatin1(nombre), Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
-        w->LBViews->setCurrentItem(items.first());
+        w->tablas().LBViews->setCurrentItem(items.first());
     }
 };
 
@@ -756,13 +761,13 @@ TEST_F(VistasVentana, NewViewNeedsNoTableAndReloadsTheListHoweverItCloses) {
         hijo<SqlEditor>(d, "MemoSQL")->setText(QStringLiteral("SELECT a FROM t"));
         pulsar(d, "Button2");
     });
-    v.BNuevoView->click();
-    EXPECT_EQ(textos(v.LBViews), QStringList{"v_a"});
+    v.tablas().BNuevoView->click();
+    EXPECT_EQ(textos(v.tablas().LBViews), QStringList{"v_a"});
 
     crearBase(db, {"CREATE VIEW behind AS SELECT 1"});
     p.siDialogo([](QDialog &d) { pulsar(d, "BCancelar"); });
-    item(v.PopupMenuViews, "AddView1")->trigger();
-    EXPECT_EQ(textos(v.LBViews), QStringList({"v_a", "behind"}));
+    item(v.tablas().PopupMenuViews, "AddView1")->trigger();
+    EXPECT_EQ(textos(v.tablas().LBViews), QStringList({"v_a", "behind"}));
     EXPECT_EQ(p.textos(), QStringList({"New View", "New View"}));
 }
 
@@ -770,19 +775,19 @@ TEST_F(VistasVentana, NewViewHidesThePragmaButtonsOnceTablesAreListed) {
     TFPrincipal &v = iniciar();
     p.siGuardar(prog.file(QStringLiteral("vacia.db")));
     v.CrearBase();
-    ASSERT_FALSE(v.BCambiarPageSize->isHidden());
+    ASSERT_FALSE(v.base().BCambiarPageSize->isHidden());
     crearBase(prog.file(QStringLiteral("vacia.db")), {"CREATE TABLE x(a)"});
-    v.RefrescarTablas();
-    ASSERT_FALSE(v.BCambiarPageSize->isHidden());
+    v.tablas().RefrescarTablas();
+    ASSERT_FALSE(v.base().BCambiarPageSize->isHidden());
     p.siDialogo([](QDialog &d) { pulsar(d, "BCancelar"); });
-    v.BNuevoView->click();
-    EXPECT_TRUE(v.BCambiarPageSize->isHidden());
-    EXPECT_TRUE(v.BCambiarAutoVacuum->isHidden());
+    v.tablas().BNuevoView->click();
+    EXPECT_TRUE(v.base().BCambiarPageSize->isHidden());
+    EXPECT_TRUE(v.base().BCambiarAutoVacuum->isHidden());
 }
 
 TEST_F(VistasVentana, DeleteViewAsksDropsAndReloadsAlsoAfterCancel) {
     TFPrincipal &v = abrirConVistas();
-    QAction *borrar = item(v.PopupMenuViews, "DropView1");
+    QAction *borrar = item(v.tablas().PopupMenuViews, "DropView1");
     borrar->trigger(); // nothing selected
     EXPECT_TRUE(p.textos().isEmpty());
 
@@ -791,12 +796,12 @@ TEST_F(VistasVentana, DeleteViewAsksDropsAndReloadsAlsoAfterCancel) {
     p.siConfirmar(false);
     borrar->trigger();
     EXPECT_EQ(p.textos(), QStringList{"Are you sure you want to drop view \"my view\"?"});
-    EXPECT_EQ(textos(v.LBViews), QStringList({"v_t", "my view", "behind"}));
+    EXPECT_EQ(textos(v.tablas().LBViews), QStringList({"v_t", "my view", "behind"}));
 
     elegirVista("my view");
     p.siConfirmar(true);
     borrar->trigger();
-    EXPECT_EQ(textos(v.LBViews), QStringList({"v_t", "behind"}));
+    EXPECT_EQ(textos(v.tablas().LBViews), QStringList({"v_t", "behind"}));
     EXPECT_EQ(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'")),
               QStringList({"v_t", "behind"}));
 }
@@ -806,14 +811,14 @@ TEST_F(VistasVentana, AFailedDropIsReportedAndTheListIsNotReloaded) {
     crearBase(db, {"DROP VIEW v_t"});
     elegirVista("v_t");
     p.siConfirmar(true);
-    item(v.PopupMenuViews, "DropView1")->trigger();
+    item(v.tablas().PopupMenuViews, "DropView1")->trigger();
     EXPECT_EQ(p.textos(), QStringList({"Are you sure you want to drop view \"v_t\"?", "no such view: v_t"}));
-    EXPECT_EQ(textos(v.LBViews), QStringList({"v_t", "my view"}));
+    EXPECT_EQ(textos(v.tablas().LBViews), QStringList({"v_t", "my view"}));
 }
 
 TEST_F(VistasVentana, ShowViewSqlNeedsASelectionAndOnlyShows) {
     TFPrincipal &v = abrirConVistas();
-    QAction *mostrar = item(v.PopupMenuViews, "ShowViewStatement1");
+    QAction *mostrar = item(v.tablas().PopupMenuViews, "ShowViewStatement1");
     mostrar->trigger();
     EXPECT_EQ(p.textos(), QStringList{"Please first select a view"});
 
@@ -829,35 +834,35 @@ TEST_F(VistasVentana, ShowViewSqlNeedsASelectionAndOnlyShows) {
 
 TEST_F(VistasVentana, DoubleClickRunsTheViewIntoTheResultTab) {
     TFPrincipal &v = abrirConVistas();
-    v.LBViewsDblClick(); // nothing selected: nothing happens
-    EXPECT_NE(v.PageControl1->currentWidget(), v.TabSheetSQLExecution);
+    v.tablas().LBViewsDblClick(); // nothing selected: nothing happens
+    EXPECT_NE(v.PageControl1->currentWidget(), v.sql().TabSheetSQLExecution);
 
     for (const char *nombre : {"v_t", "my view"}) {
-        v.PageControl1->setCurrentWidget(v.TabSheetDataBase);
+        v.PageControl1->setCurrentWidget(v.base().TabSheetDataBase);
         elegirVista(nombre);
-        emit v.LBViews->itemDoubleClicked(v.LBViews->currentItem());
-        EXPECT_EQ(v.PageControl1->currentWidget(), v.TabSheetSQLExecution) << nombre;
+        emit v.tablas().LBViews->itemDoubleClicked(v.tablas().LBViews->currentItem());
+        EXPECT_EQ(v.PageControl1->currentWidget(), v.sql().TabSheetSQLExecution) << nombre;
         EXPECT_EQ(v.LQuerySQL.recordCount(), 2) << nombre;
-        EXPECT_FALSE(v.DBGSQL->isHidden()) << nombre;
+        EXPECT_FALSE(v.sql().DBGSQL->isHidden()) << nombre;
     }
-    EXPECT_EQ(v.MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM \"my view\""));
+    EXPECT_EQ(v.sql().MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM \"my view\""));
     EXPECT_EQ(v.LQuerySQL.fieldNames(), QStringList{"c"});
     EXPECT_TRUE(p.textos().isEmpty());
-    EXPECT_TRUE(v.historial().isEmpty()); // not the SQL panel's run: no history entry
+    EXPECT_TRUE(v.sql().historial().isEmpty()); // not the SQL panel's run: no history entry
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(VistasVentana, AFailingViewStillSwitchesTheTabAndFillsTheMemo) {
     TFPrincipal &v = abrir();
     crearBase(db, {"CREATE VIEW v_o AS SELECT x FROM otra", "DROP TABLE otra"});
-    v.RefrescarViews();
+    v.tablas().RefrescarViews();
     elegirVista("v_o");
-    emit v.LBViews->itemDoubleClicked(v.LBViews->currentItem());
+    emit v.tablas().LBViews->itemDoubleClicked(v.tablas().LBViews->currentItem());
     ASSERT_EQ(p.textos().size(), 1);
     EXPECT_TRUE(p.textos().at(0).startsWith(QStringLiteral("SQL Error.\r"))) << p.textos().at(0).toStdString();
-    EXPECT_TRUE(v.DBGSQL->isHidden());
-    EXPECT_EQ(v.PageControl1->currentWidget(), v.TabSheetSQLExecution);
-    EXPECT_EQ(v.MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM v_o"));
+    EXPECT_TRUE(v.sql().DBGSQL->isHidden());
+    EXPECT_EQ(v.PageControl1->currentWidget(), v.sql().TabSheetSQLExecution);
+    EXPECT_EQ(v.sql().MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM v_o"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -870,18 +875,18 @@ TEST_F(VistasVentana, AViewNamedWithABlankIsCreatedRunAndDropped) {
         hijo<SqlEditor>(d, "MemoSQL")->setText(QStringLiteral("SELECT a, c FROM t"));
         pulsar(d, "Button2");
     });
-    v.BNuevoView->click();
-    EXPECT_EQ(textos(v.LBViews), QStringList{"sales 2024"});
+    v.tablas().BNuevoView->click();
+    EXPECT_EQ(textos(v.tablas().LBViews), QStringList{"sales 2024"});
 
     elegirVista("sales 2024");
-    emit v.LBViews->itemDoubleClicked(v.LBViews->currentItem());
-    EXPECT_EQ(v.MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM \"sales 2024\""));
+    emit v.tablas().LBViews->itemDoubleClicked(v.tablas().LBViews->currentItem());
+    EXPECT_EQ(v.sql().MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM \"sales 2024\""));
     EXPECT_EQ(v.LQuerySQL.fieldNames(), QStringList({"a", "c"}));
     EXPECT_EQ(v.LQuerySQL.recordCount(), 2);
 
     p.siConfirmar(true);
-    item(v.PopupMenuViews, "DropView1")->trigger();
-    EXPECT_TRUE(v.LBViews->count() == 0);
+    item(v.tablas().PopupMenuViews, "DropView1")->trigger();
+    EXPECT_TRUE(v.tablas().LBViews->count() == 0);
     EXPECT_TRUE(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'")).isEmpty());
     EXPECT_EQ(p.textos(), QStringList({"New View", "Are you sure you want to drop view \"sales 2024\"?"}));
 }

@@ -4,7 +4,13 @@
 // printed for real through Qt's printer into a PDF file, read back with pdftotext.
 #include "gui/VentanaFixture.h"
 
+#include "app/ParteDatos.h"
+#include "app/ParteEstructura.h"
+#include "app/ParteSQL.h"
+#include "app/ParteTablas.h"
+
 #include "dialogs/UFMemoSQL.h"
+#include "printing/PrinterObj.h"
 #include "printing/RecordingPrintDevice.h"
 #include "widgets/Comandos.h"
 #include "widgets/SqlEditor.h"
@@ -35,13 +41,13 @@ protected:
         const QString path = prog.file(QStringLiteral("p.db"));
         crearBase(path, sql);
         TFPrincipal &v = iniciar({path});
-        const auto items = v.LBTablas->findItems(QStringLiteral("t"), Qt::MatchExactly);
+        const auto items = v.tablas().LBTablas->findItems(QStringLiteral("t"), Qt::MatchExactly);
         EXPECT_EQ(items.size(), 1);
         {
-            QSignalBlocker quiet(v.LBTablas);
-            v.LBTablas->setCurrentItem(items.first());
+            QSignalBlocker quiet(v.tablas().LBTablas);
+            v.tablas().LBTablas->setCurrentItem(items.first());
         }
-        ejecutarComando([&v] { v.LBTablasClick(); });
+        ejecutarComando([&v] { v.tablas().LBTablasClick(); });
         return v;
     }
     RecordingPrintDevice &grabadora() {
@@ -107,7 +113,7 @@ TEST_F(ImprimirTest, FieldsPrintAsOneTableWithoutLines) {
     TFPrincipal &v = abrir();
     RecordingPrintDevice &dev = grabadora();
     aceptar();
-    v.BImprimirCampos->click();
+    v.estructura().BImprimirCampos->click();
     EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(dev.jobs().size(), 1);
     ASSERT_EQ(dev.lastJob().sheets.size(), 1);
@@ -130,9 +136,9 @@ TEST_F(ImprimirTest, FieldsPrintAsOneTableWithoutLines) {
 TEST_F(ImprimirTest, AnEmptySqlEditorPrintsOnlyTheHeaderAndPageNumber) {
     TFPrincipal &v = abrir();
     RecordingPrintDevice &dev = grabadora();
-    v.MemoSQL->reemplazarTodo(QString());
+    v.sql().MemoSQL->reemplazarTodo(QString());
     aceptar();
-    v.BImprimirSQL->click();
+    v.sql().BImprimirSQL->click();
     ASSERT_EQ(dev.lastJob().sheets.size(), 1);
     EXPECT_EQ(textosDe(dev.lastJob().sheets.first()),
               (QStringList{QStringLiteral("Tarnwick "), v.PrinterObj1->HeaderField(2).Text, QStringLiteral("1")}));
@@ -141,9 +147,9 @@ TEST_F(ImprimirTest, AnEmptySqlEditorPrintsOnlyTheHeaderAndPageNumber) {
 TEST_F(ImprimirTest, SqlTextPrintsFiveMillimetresIn) {
     TFPrincipal &v = abrir();
     RecordingPrintDevice &dev = grabadora();
-    v.MemoSQL->reemplazarTodo(QStringLiteral("SELECT *\nFROM t"));
+    v.sql().MemoSQL->reemplazarTodo(QStringLiteral("SELECT *\nFROM t"));
     aceptar();
-    v.BImprimirSQL->click();
+    v.sql().BImprimirSQL->click();
     const auto &hoja = dev.lastJob().sheets.first();
     const auto *linea = hoja.find(QStringLiteral("SELECT *"));
     ASSERT_TRUE(linea);
@@ -167,7 +173,7 @@ TEST_F(ImprimirTest, TableDataPrintsEveryRowTheGridHoldsWithLines) {
     RecordingPrintDevice &dev = grabadora();
     v.LTable1.moveTo(3);
     aceptar();
-    v.BImprimirDatos->click();
+    v.datos().BImprimirDatos->click();
     EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(v.LTable1.currentRow(), 3);
     const auto &hojas = dev.lastJob().sheets;
@@ -187,8 +193,8 @@ TEST_F(ImprimirTest, CancellingThePrintDialogPrintsNothing) {
     RecordingPrintDevice &dev = grabadora();
     ScriptedPrompts::Impresion no;
     no.aceptar = false;
-    for (QAbstractButton *b : {static_cast<QAbstractButton *>(v.BImprimirCampos), static_cast<QAbstractButton *>(v.BImprimirSQL),
-                               static_cast<QAbstractButton *>(v.BImprimirDatos)}) {
+    for (QAbstractButton *b : {static_cast<QAbstractButton *>(v.estructura().BImprimirCampos), static_cast<QAbstractButton *>(v.sql().BImprimirSQL),
+                               static_cast<QAbstractButton *>(v.datos().BImprimirDatos)}) {
         p.siImprimir(no);
         b->click();
     }
@@ -203,10 +209,10 @@ TEST_F(ImprimirTest, AReportThatFailsHalfWayIsEndedAndTheNextOnePrints) {
     RecordingPrintDevice &dev = grabadora();
     QStringList lineas;
     for (int i = 0; i < 300; ++i) lineas << QStringLiteral("line %1").arg(i);
-    v.MemoSQL->reemplazarTodo(lineas.join(QLatin1Char('\n')));
+    v.sql().MemoSQL->reemplazarTodo(lineas.join(QLatin1Char('\n')));
     dev.failOnSheet(2, QStringLiteral("The printer ran out of paper"));
     aceptar();
-    v.BImprimirSQL->click();
+    v.sql().BImprimirSQL->click();
     EXPECT_EQ(p.mensajes(), QStringList{QStringLiteral("The printer ran out of paper")});
     EXPECT_TRUE(dev.lastJob().aborted);
     EXPECT_FALSE(v.PrinterObj1->Busy());
@@ -214,7 +220,7 @@ TEST_F(ImprimirTest, AReportThatFailsHalfWayIsEndedAndTheNextOnePrints) {
 
     p.limpiar();
     aceptar();
-    v.BImprimirSQL->click();
+    v.sql().BImprimirSQL->click();
     EXPECT_TRUE(p.mensajes().isEmpty());
     EXPECT_TRUE(dev.lastJob().ended);
     EXPECT_GT(dev.lastJob().sheets.size(), 2);
@@ -229,7 +235,7 @@ TEST_F(ImprimirTest, PdfOfTheFieldsTheSqlAndThreeHundredRows) {
 
     const QString campos = prog.file(QStringLiteral("campos.pdf"));
     aceptar(campos);
-    v.BImprimirCampos->click();
+    v.estructura().BImprimirCampos->click();
     ASSERT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('|')).toStdString();
     const QString tc = pdfATexto(campos);
     EXPECT_TRUE(tc.contains(QLatin1String("Tarnwick")));
@@ -239,16 +245,16 @@ TEST_F(ImprimirTest, PdfOfTheFieldsTheSqlAndThreeHundredRows) {
         EXPECT_TRUE(tc.contains(QLatin1String(c))) << c;
 
     const QString sql = prog.file(QStringLiteral("sql.pdf"));
-    v.MemoSQL->reemplazarTodo(QStringLiteral("SELECT name, qty\nFROM t\nWHERE qty > 10"));
+    v.sql().MemoSQL->reemplazarTodo(QStringLiteral("SELECT name, qty\nFROM t\nWHERE qty > 10"));
     aceptar(sql);
-    v.BImprimirSQL->click();
+    v.sql().BImprimirSQL->click();
     const QString ts = pdfATexto(sql);
     EXPECT_TRUE(ts.contains(QLatin1String("SELECT name, qty")));
     EXPECT_LT(ts.indexOf(QLatin1String("FROM t")), ts.indexOf(QLatin1String("WHERE qty > 10")));
 
     const QString datos = prog.file(QStringLiteral("datos.pdf"));
     aceptar(datos);
-    v.BImprimirDatos->click();
+    v.datos().BImprimirDatos->click();
     ASSERT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('|')).toStdString();
     const QString td = pdfATexto(datos);
     if (qEnvironmentVariableIsSet("TARNWICK_KEEP_PDF")) QFile::copy(datos, QStringLiteral("/tmp/datos.pdf"));
@@ -276,7 +282,7 @@ TEST_F(ImprimirTest, AFailedPdfLeavesTheOlderFileWhole) {
     TFPrincipal &v = abrir();
     // A folder that does not exist: nothing can be written there.
     aceptar(prog.file(QStringLiteral("missing/out.pdf")));
-    v.BImprimirSQL->click();
+    v.sql().BImprimirSQL->click();
     ASSERT_EQ(p.mensajes().size(), 1);
     EXPECT_TRUE(p.mensajes().first().startsWith(QLatin1String("Cannot write the file"))) << p.mensajes().first().toStdString();
     EXPECT_FALSE(v.PrinterObj1->Busy());

@@ -6,6 +6,8 @@
 // long text in a result cell opens whole on a double click.
 #include "gui/VentanaFixture.h"
 
+#include "app/ParteSQL.h"
+
 #include "common/ResultadoGrande.h"
 #include "widgets/DataGrid.h"
 #include "widgets/LecturaResultado.h"
@@ -42,8 +44,8 @@ protected:
         return v;
     }
     void ejecutar(const QString &texto) {
-        w->MemoSQL->setText(texto);
-        w->BEjecutarSQL->click();
+        w->sql().MemoSQL->setText(texto);
+        w->sql().BEjecutarSQL->click();
     }
     // Lets the reading go on for about `ms` milliseconds of events.
     static void esperar(int ms) { QTest::qWait(ms); }
@@ -61,22 +63,22 @@ TEST_F(ResultadosGrandes, ExecuteShowsTheFirstRowsAndReadsTheRestWithARunningCou
     const int primeras = v.LQuerySQL.recordCount();
     EXPECT_GT(primeras, 0);
     EXPECT_LT(primeras, 1000);
-    EXPECT_FALSE(v.DBGSQL->isHidden());
-    EXPECT_EQ(v.DBGSQL->model()->rowCount(), primeras);
-    EXPECT_EQ(v.StatusBarLastSQL->text(), QStringLiteral(" Records: 1/%1%2").arg(primeras).arg(QChar(0x2026)));
+    EXPECT_FALSE(v.sql().DBGSQL->isHidden());
+    EXPECT_EQ(v.sql().DBGSQL->model()->rowCount(), primeras);
+    EXPECT_EQ(v.sql().StatusBarLastSQL->text(), QStringLiteral(" Records: 1/%1%2").arg(primeras).arg(QChar(0x2026)));
     EXPECT_TRUE(v.textoEstado(2).startsWith(QStringLiteral("Last Query Execution Time: ")));
-    EXPECT_TRUE(v.BPararSQL->isEnabled());
+    EXPECT_TRUE(v.sql().BPararSQL->isEnabled());
 
     esperar(150);
     EXPECT_GT(v.LQuerySQL.recordCount(), primeras);
     // Every row, in order, once the reading is over; the grid holds them all.
     QTRY_VERIFY_WITH_TIMEOUT(!v.LQuerySQL.fetching(), 20000);
     EXPECT_EQ(v.LQuerySQL.recordCount(), 1000);
-    EXPECT_EQ(v.DBGSQL->model()->rowCount(), 1000);
+    EXPECT_EQ(v.sql().DBGSQL->model()->rowCount(), 1000);
     EXPECT_EQ(v.LQuerySQL.cellAt(999, 0).integer, 1000);
-    EXPECT_EQ(v.StatusBarLastSQL->text(), QStringLiteral(" Records: 1/1000"));
-    EXPECT_TRUE(v.StatusBarLastSQL->toolTip().startsWith(QStringLiteral("Rows read in ")));
-    EXPECT_FALSE(v.BPararSQL->isEnabled());
+    EXPECT_EQ(v.sql().StatusBarLastSQL->text(), QStringLiteral(" Records: 1/1000"));
+    EXPECT_TRUE(v.sql().StatusBarLastSQL->toolTip().startsWith(QStringLiteral("Rows read in ")));
+    EXPECT_FALSE(v.sql().BPararSQL->isEnabled());
     EXPECT_FALSE(sentenciaAbierta());
 }
 
@@ -91,10 +93,10 @@ TEST_F(ResultadosGrandes, StopAndEscKeepTheRowsReadAndASaveStillWritesEveryRow) 
         esperar(60);
         ASSERT_TRUE(v.LQuerySQL.fetching());
         if (conEsc) {
-            v.MemoSQL->setFocus();
+            v.sql().MemoSQL->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         } else {
-            v.BPararSQL->click();
+            v.sql().BPararSQL->click();
         }
         EXPECT_FALSE(v.LQuerySQL.fetching());
         EXPECT_FALSE(sentenciaAbierta());
@@ -102,18 +104,18 @@ TEST_F(ResultadosGrandes, StopAndEscKeepTheRowsReadAndASaveStillWritesEveryRow) 
         EXPECT_GT(leidas, 0);
         EXPECT_LT(leidas, 1000);
         EXPECT_EQ(v.LQuerySQL.fetchState(), SqliteQuery::FetchState::Stopped);
-        EXPECT_TRUE(v.StatusBarLastSQL->text().contains(QStringLiteral("stopped")));
-        EXPECT_FALSE(v.BPararSQL->isEnabled());
+        EXPECT_TRUE(v.sql().StatusBarLastSQL->text().contains(QStringLiteral("stopped")));
+        EXPECT_FALSE(v.sql().BPararSQL->isEnabled());
         esperar(50);
         EXPECT_EQ(v.LQuerySQL.recordCount(), leidas);
-        EXPECT_EQ(v.DBGSQL->model()->rowCount(), leidas);
+        EXPECT_EQ(v.sql().DBGSQL->model()->rowCount(), leidas);
     }
 
     // The save runs the statement again and writes all 1,000 rows; the grid keeps its part.
     const int leidas = v.LQuerySQL.recordCount();
     const QString out = prog.file(QStringLiteral("todo.txt"));
     p.siGuardar(out);
-    v.PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
+    v.sql().PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
     EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join('|').toStdString();
     const QList<QByteArray> lineas = leerArchivo(out).split('\n');
     ASSERT_EQ(lineas.size(), 1 + 1000 + 2);
@@ -126,15 +128,15 @@ TEST_F(ResultadosGrandes, StopAndEscKeepTheRowsReadAndASaveStillWritesEveryRow) 
 TEST_F(ResultadosGrandes, StopDuringASaveWritesNoFile) {
     TFPrincipal &v = abrir();
     ejecutar(lenta());
-    v.BPararSQL->click();
+    v.sql().BPararSQL->click();
     const QString out = prog.file(QStringLiteral("parcial.txt"));
     p.siGuardar(out);
     // Stop pressed while the statement runs again for the save.
-    QTimer::singleShot(200, &v, [&v] { v.BPararSQL->click(); });
-    v.PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
+    QTimer::singleShot(200, &v, [&v] { v.sql().BPararSQL->click(); });
+    v.sql().PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
     ASSERT_EQ(p.mensajes().size(), 1);
     EXPECT_FALSE(QFile::exists(out));
-    EXPECT_FALSE(v.BPararSQL->isEnabled());
+    EXPECT_FALSE(v.sql().BPararSQL->isEnabled());
     EXPECT_FALSE(sentenciaAbierta());
 }
 
@@ -151,7 +153,7 @@ TEST_F(ResultadosGrandes, TheCeilingEndsTheReadAndSaysSo) {
     EXPECT_LT(n, 200000);
     // The store grows by 2 MiB chunks: the ceiling is met to within one.
     EXPECT_LE(v.LQuerySQL.rows().memoryUsed(), size_t(10) << 20);
-    EXPECT_EQ(v.StatusBarLastSQL->text(),
+    EXPECT_EQ(v.sql().StatusBarLastSQL->text(),
               QStringLiteral(" Records: 1/%1 (memory ceiling reached: first %1 rows shown; the result has more)").arg(n));
     EXPECT_FALSE(sentenciaAbierta());
 }
@@ -215,12 +217,12 @@ TEST_F(ResultadosGrandes, ExecuteATableOpenOrACloseEndTheReadFirst) {
 TEST_F(ResultadosGrandes, StopInterruptsALongStatementWithoutRows) {
     TFPrincipal &v = abrir();
     QTimer::singleShot(150, &v, [&v] {
-        EXPECT_TRUE(v.BPararSQL->isEnabled());
-        v.BPararSQL->click();
+        EXPECT_TRUE(v.sql().BPararSQL->isEnabled());
+        v.sql().BPararSQL->click();
     });
     ejecutar(QStringLiteral("CREATE TABLE copia AS SELECT pausa(a) AS a FROM t"));
     EXPECT_EQ(p.mensajes(), QStringList{QStringLiteral("SQL Error. Detail: \rinterrupted")});
-    EXPECT_FALSE(v.BPararSQL->isEnabled());
+    EXPECT_FALSE(v.sql().BPararSQL->isEnabled());
     EXPECT_TRUE(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'copia'")).isEmpty());
 }
 
@@ -234,9 +236,9 @@ TEST_F(ResultadosGrandes, ALongTextInAResultCellOpensWholeOnADoubleClick) {
         EXPECT_EQ(hijo<VisorTexto>(d, "VisorTexto")->texto(), QByteArray(5000, 'q'));
         EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("BCargarValor")), nullptr);
     });
-    emit v.DBGSQL->doubleClicked(v.DBGSQL->model()->index(0, 0));
+    emit v.sql().DBGSQL->doubleClicked(v.sql().DBGSQL->model()->index(0, 0));
     EXPECT_TRUE(visto);
     // A short value is shown whole in its cell already: no window.
-    emit v.DBGSQL->doubleClicked(v.DBGSQL->model()->index(0, 1));
+    emit v.sql().DBGSQL->doubleClicked(v.sql().DBGSQL->model()->index(0, 1));
     EXPECT_TRUE(p.agotado());
 }

@@ -4,6 +4,10 @@
 // watches: any use of an object already destroyed fails it.
 #include "gui/VentanaFixture.h"
 
+#include "app/ParteDatos.h"
+#include "app/ParteSQL.h"
+#include "app/ParteTablas.h"
+
 #include "widgets/Comandos.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/DataGrid.h"
@@ -38,21 +42,21 @@ protected:
         TFPrincipal &v = iniciar({path});
         v.show();
         {
-            QSignalBlocker quiet(v.LBTablas);
-            v.LBTablas->setCurrentRow(0);
+            QSignalBlocker quiet(v.tablas().LBTablas);
+            v.tablas().LBTablas->setCurrentRow(0);
         }
-        ejecutarComando([&] { v.LBTablasClick(); });
+        ejecutarComando([&] { v.tablas().LBTablasClick(); });
         v.EjecutarConsulta(QStringLiteral("SELECT * FROM m"));
-        EXPECT_FALSE(v.DBGSQL->isHidden());
-        v.PageControl1->setCurrentWidget(v.TabSheetDatos);
+        EXPECT_FALSE(v.sql().DBGSQL->isHidden());
+        v.PageControl1->setCurrentWidget(v.datos().TabSheetDatos);
         vaciar();
-        const QModelIndex celda = v.ModeloDatos.index(0, columna);
-        v.DBGDatos->setFocus();
-        v.DBGDatos->setCurrentIndex(celda);
-        v.DBGDatos->edit(celda);
+        const QModelIndex celda = v.datos().ModeloDatos.index(0, columna);
+        v.datos().DBGDatos->setFocus();
+        v.datos().DBGDatos->setCurrentIndex(celda);
+        v.datos().DBGDatos->edit(celda);
         vaciar();
         QWidget *editor = QApplication::focusWidget();
-        EXPECT_TRUE(editor && v.DBGDatos->isAncestorOf(editor));
+        EXPECT_TRUE(editor && v.datos().DBGDatos->isAncestorOf(editor));
         if (auto *e = qobject_cast<QLineEdit *>(editor))
             e->setText(QStringLiteral("typed"));
         else if (auto *e = qobject_cast<QPlainTextEdit *>(editor))
@@ -94,8 +98,8 @@ TEST_F(CierreTest, AnyErrorEndsItsCommandWithAMessage) {
     TFPrincipal &v = iniciar({path});
     v.show();
     v.AbrirDatosTabla(QStringLiteral("m"));
-    v.PageControl1->setCurrentWidget(v.TabSheetDatos);
-    v.DBGDatos->setFocus();
+    v.PageControl1->setCurrentWidget(v.datos().TabSheetDatos);
+    v.datos().DBGDatos->setFocus();
     vaciar();
     bool falla = true;
     auto sinMemoria = [&falla] {
@@ -106,11 +110,11 @@ TEST_F(CierreTest, AnyErrorEndsItsCommandWithAMessage) {
     v.LTable1.beforeInsert = sinMemoria;
 
     p.limpiar();
-    QTest::mouseClick(v.SMDBNavigator1->boton(DBNavigator::Edit), Qt::LeftButton);
+    QTest::mouseClick(v.datos().SMDBNavigator1->boton(DBNavigator::Edit), Qt::LeftButton);
     EXPECT_EQ(p.mensajes(), QStringList{"Out of memory"});
-    QTest::keyClick(v.DBGDatos, Qt::Key_Insert);
+    QTest::keyClick(v.datos().DBGDatos, Qt::Key_Insert);
     EXPECT_EQ(p.mensajes().size(), 2);
-    EXPECT_FALSE(v.ModeloDatos.setData(v.ModeloDatos.index(0, 0), QStringLiteral("z"), Qt::EditRole));
+    EXPECT_FALSE(v.datos().ModeloDatos.setData(v.datos().ModeloDatos.index(0, 0), QStringLiteral("z"), Qt::EditRole));
     EXPECT_EQ(p.mensajes().size(), 3);
     ejecutarComando([&] { throw std::runtime_error("something else"); });
     EXPECT_EQ(p.mensajes(), (QStringList{"Out of memory", "Out of memory", "Out of memory", "something else"}));
@@ -119,7 +123,7 @@ TEST_F(CierreTest, AnyErrorEndsItsCommandWithAMessage) {
     // The same actions work again once memory is there.
     falla = false;
     p.limpiar();
-    EXPECT_TRUE(v.ModeloDatos.setData(v.ModeloDatos.index(0, 0), QStringLiteral("z"), Qt::EditRole));
+    EXPECT_TRUE(v.datos().ModeloDatos.setData(v.datos().ModeloDatos.index(0, 0), QStringLiteral("z"), Qt::EditRole));
     EXPECT_EQ(v.LTable1.state(), TableData::State::Editing);
     EXPECT_TRUE(p.mensajes().isEmpty());
 }

@@ -2,6 +2,11 @@
 // status line, the session history across restarts, SQL files, and saving the result.
 #include "gui/VentanaFixture.h"
 
+#include "app/ParteBase.h"
+#include "app/ParteDatos.h"
+#include "app/ParteSQL.h"
+#include "app/ParteTablas.h"
+
 #include "widgets/DataGrid.h"
 #include "widgets/QueryModel.h"
 #include "widgets/SqlEditor.h"
@@ -24,10 +29,10 @@ protected:
         return iniciar({db});
     }
     void ejecutar(const QString &texto) {
-        w->MemoSQL->setText(texto);
-        w->BEjecutarSQL->click();
+        w->sql().MemoSQL->setText(texto);
+        w->sql().BEjecutarSQL->click();
     }
-    QStringList historial() { return w->historial(); }
+    QStringList historial() { return w->sql().historial(); }
     QString db;
 };
 
@@ -44,30 +49,30 @@ TEST_F(PanelSQLTest, AQueryOnTwoLinesRunsAsOneLineAndShowsItsRows) {
     TFPrincipal &v = abrirBase();
     ejecutar(QStringLiteral("  select a, a\n   from t  "));
     EXPECT_EQ(historial(), QStringList{"select a, a from t "});
-    EXPECT_EQ(v.LBSQLHistory->currentRow(), 0);
-    EXPECT_EQ(v.MemoLastSQLQuery->toPlainText(), QStringLiteral("select a, a\n   from t"));
-    EXPECT_EQ(v.PageControl1->currentWidget(), v.TabSheetSQLExecution);
-    EXPECT_FALSE(v.DBGSQL->isHidden());
-    EXPECT_EQ(titulos(v.DBGSQL), (QStringList{"a", "a_1"}));
-    EXPECT_EQ(v.DBGSQL->columnWidth(0), 150);
-    EXPECT_EQ(v.StatusBarLastSQL->text(), QStringLiteral(" Records: 1/3"));
+    EXPECT_EQ(v.sql().LBSQLHistory->currentRow(), 0);
+    EXPECT_EQ(v.sql().MemoLastSQLQuery->toPlainText(), QStringLiteral("select a, a\n   from t"));
+    EXPECT_EQ(v.PageControl1->currentWidget(), v.sql().TabSheetSQLExecution);
+    EXPECT_FALSE(v.sql().DBGSQL->isHidden());
+    EXPECT_EQ(titulos(v.sql().DBGSQL), (QStringList{"a", "a_1"}));
+    EXPECT_EQ(v.sql().DBGSQL->columnWidth(0), 150);
+    EXPECT_EQ(v.sql().StatusBarLastSQL->text(), QStringLiteral(" Records: 1/3"));
     EXPECT_TRUE(v.textoEstado(2).startsWith(QStringLiteral("Last Query Execution Time: ")));
     EXPECT_TRUE(v.textoEstado(2).endsWith(QStringLiteral(" ms")));
 
-    v.DBGSQL->irAFila(2);
-    EXPECT_EQ(v.StatusBarLastSQL->text(), QStringLiteral(" Records: 3/3"));
+    v.sql().DBGSQL->irAFila(2);
+    EXPECT_EQ(v.sql().StatusBarLastSQL->text(), QStringLiteral(" Records: 3/3"));
 
     // An empty result hides the grid and leaves the status line as it was.
     ejecutar(QStringLiteral("SELECT * FROM t WHERE a > 10"));
-    EXPECT_TRUE(v.DBGSQL->isHidden());
-    EXPECT_FALSE(v.LabelNoData->isHidden());
-    EXPECT_EQ(v.StatusBarLastSQL->text(), QStringLiteral(" Records: 3/3"));
+    EXPECT_TRUE(v.sql().DBGSQL->isHidden());
+    EXPECT_FALSE(v.sql().LabelNoData->isHidden());
+    EXPECT_EQ(v.sql().StatusBarLastSQL->text(), QStringLiteral(" Records: 3/3"));
 }
 
 TEST_F(PanelSQLTest, RowidIsNotShownAsAColumn) {
     TFPrincipal &v = abrirBase();
     ejecutar(QStringLiteral("SELECT rowid, b FROM t"));
-    EXPECT_EQ(titulos(v.DBGSQL), QStringList{"b"});
+    EXPECT_EQ(titulos(v.sql().DBGSQL), QStringList{"b"});
 }
 
 TEST_F(PanelSQLTest, FailuresOnEachPath) {
@@ -75,16 +80,16 @@ TEST_F(PanelSQLTest, FailuresOnEachPath) {
     ejecutar(QStringLiteral("SELECT x FROM missing_table"));
     EXPECT_EQ(p.mensajes().last(), QStringLiteral("SQL Error.\rno such table: missing_table"));
     EXPECT_EQ(historial(), QStringList{"SELECT x FROM missing_table "});
-    EXPECT_TRUE(v.DBGSQL->isHidden());
+    EXPECT_TRUE(v.sql().DBGSQL->isHidden());
     EXPECT_FALSE(v.textoEstado(2).isEmpty());
 
     v.ponerEstado(2, QStringLiteral("before"));
-    v.PageControl1->setCurrentWidget(v.TabSheetDataBase);
+    v.PageControl1->setCurrentWidget(v.base().TabSheetDataBase);
     ejecutar(QStringLiteral("DELETE FROM missing_table"));
     EXPECT_EQ(p.mensajes().last(), QStringLiteral("SQL Error. Detail: \rno such table: missing_table"));
     EXPECT_EQ(historial().size(), 1);
     EXPECT_EQ(v.textoEstado(2), QStringLiteral("before"));
-    EXPECT_EQ(v.PageControl1->currentWidget(), v.TabSheetDataBase);
+    EXPECT_EQ(v.PageControl1->currentWidget(), v.base().TabSheetDataBase);
 
     ejecutar(QStringLiteral("\n  \n"));
     EXPECT_EQ(p.mensajes().last(), QStringLiteral("SQL Error. Detail: \rno query specified"));
@@ -95,13 +100,13 @@ TEST_F(PanelSQLTest, FailuresOnEachPath) {
 
 TEST_F(PanelSQLTest, OnlyTheFirstStatementRunsAndTheUserIsToldOfTheRest) {
     TFPrincipal &v = abrirBase();
-    const int tablas = v.LBTablas->count();
+    const int tablas = v.tablas().LBTablas->count();
     ejecutar(QStringLiteral("CREATE TABLE n1(x); CREATE TABLE n2(x)"));
     EXPECT_EQ(p.mensajes(), QStringList{"Only the first statement was executed; the next statement was not."});
     EXPECT_EQ(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'n_' ORDER BY name")),
               QStringList{"n1"});
-    EXPECT_EQ(v.LBTablas->count(), tablas); // lists are refreshed by hand
-    EXPECT_EQ(v.PageControl1->currentWidget(), v.TabSheetDataBase);
+    EXPECT_EQ(v.tablas().LBTablas->count(), tablas); // lists are refreshed by hand
+    EXPECT_EQ(v.PageControl1->currentWidget(), v.base().TabSheetDataBase);
     EXPECT_EQ(historial(), QStringList{"CREATE TABLE n1(x); CREATE TABLE n2(x) "});
 
     // Blanks, comments and semicolons after the statement are nothing left out; a failing
@@ -117,7 +122,7 @@ TEST_F(PanelSQLTest, OnlyTheFirstStatementRunsAndTheUserIsToldOfTheRest) {
     p.limpiar();
     ejecutar(QStringLiteral("SELECT a FROM t; DELETE FROM t; DELETE FROM t"));
     EXPECT_EQ(p.mensajes(), QStringList{"Only the first statement was executed; the next 2 statements were not."});
-    EXPECT_FALSE(v.DBGSQL->isHidden());
+    EXPECT_FALSE(v.sql().DBGSQL->isHidden());
     EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM t")), QStringList{"3"});
 }
 
@@ -131,11 +136,11 @@ TEST_F(PanelSQLTest, StatementsThatReturnColumnsShowTheirRows) {
         {"-- rows of t\nselect b from t", {"b"}, 4},
     };
     for (const Case &c : cases) {
-        v.PageControl1->setCurrentWidget(v.TabSheetDataBase);
+        v.PageControl1->setCurrentWidget(v.base().TabSheetDataBase);
         ejecutar(QString::fromUtf8(c.sql));
-        EXPECT_EQ(v.PageControl1->currentWidget(), v.TabSheetSQLExecution) << c.sql;
-        EXPECT_FALSE(v.DBGSQL->isHidden()) << c.sql;
-        EXPECT_EQ(titulos(v.DBGSQL), c.titulos) << c.sql;
+        EXPECT_EQ(v.PageControl1->currentWidget(), v.sql().TabSheetSQLExecution) << c.sql;
+        EXPECT_FALSE(v.sql().DBGSQL->isHidden()) << c.sql;
+        EXPECT_EQ(titulos(v.sql().DBGSQL), c.titulos) << c.sql;
         EXPECT_EQ(v.LQuerySQL.recordCount(), c.filas) << c.sql;
     }
     EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM t")), QStringList{"4"}); // the insert ran once
@@ -143,7 +148,7 @@ TEST_F(PanelSQLTest, StatementsThatReturnColumnsShowTheirRows) {
 
     // A PRAGMA that sets a value keeps the row-returning path of the textual rule.
     ejecutar(QStringLiteral("PRAGMA user_version = 5"));
-    EXPECT_TRUE(v.DBGSQL->isHidden());
+    EXPECT_TRUE(v.sql().DBGSQL->isHidden());
     EXPECT_EQ(filas(db, QStringLiteral("PRAGMA user_version")), QStringList{"5"});
 }
 
@@ -156,9 +161,9 @@ TEST_F(PanelSQLTest, ALineCommentEndsAtItsLineAlsoWhenRunFromTheHistory) {
 
     // The entry, run again from the history, deletes the same rows and no others.
     crearBase(db, {"INSERT INTO t VALUES (3, 'z')", "INSERT INTO t VALUES (4, 'w')"});
-    v.LBSQLHistory->setCurrentRow(0);
-    v.LBSQLHistoryDblClick();
-    v.BEjecutarSQL->click();
+    v.sql().LBSQLHistory->setCurrentRow(0);
+    v.sql().LBSQLHistoryDblClick();
+    v.sql().BEjecutarSQL->click();
     EXPECT_EQ(filas(db, QStringLiteral("SELECT a FROM t ORDER BY a")), (QStringList{"1", "2"}));
 
     // A quote in a comment no longer turns a colon inside a later literal into a parameter.
@@ -180,7 +185,7 @@ TEST_F(PanelSQLTest, SavingAResultNeverRunsAWritingStatementAgain) {
     ejecutar(QStringLiteral("DELETE FROM u"));
     p.limpiar();
     p.siGuardar(prog.file(QStringLiteral("r.txt")));
-    v.PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
+    v.sql().PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
     EXPECT_EQ(p.mensajes(), QStringList{"There is no result to save: the last statement changes data, and it is not "
                                         "run again to save one."});
     EXPECT_TRUE(filas(db, QStringLiteral("SELECT * FROM u")).isEmpty());
@@ -190,7 +195,7 @@ TEST_F(PanelSQLTest, SavingAResultNeverRunsAWritingStatementAgain) {
 TEST_F(PanelSQLTest, HistoryKeepsTheNewestHundredAcrossARestart) {
     abrirBase();
     for (int i = 1; i <= 150; ++i) {
-        w->LBSQLHistory->insertItem(0, QStringLiteral("SELECT %1 ").arg(i));
+        w->sql().LBSQLHistory->insertItem(0, QStringLiteral("SELECT %1 ").arg(i));
     }
     reiniciar();
     const QStringList h = historial();
@@ -217,11 +222,11 @@ TEST_F(PanelSQLTest, ASessionWithoutRunsRewritesTheFileUnchangedOrCreatesNone) {
 TEST_F(PanelSQLTest, DoubleClickingAnEntryPutsItInTheEditorWithoutRunningIt) {
     TFPrincipal &v = abrirBase();
     ejecutar(QStringLiteral("DELETE FROM t WHERE a = 1"));
-    v.MemoSQL->setText(QStringLiteral("something typed"));
-    v.LBSQLHistory->setCurrentRow(0);
-    v.LBSQLHistoryDblClick();
-    EXPECT_EQ(v.MemoSQL->text(), QStringLiteral("DELETE FROM t WHERE a = 1 "));
-    EXPECT_FALSE(v.MemoSQL->isUndoAvailable());
+    v.sql().MemoSQL->setText(QStringLiteral("something typed"));
+    v.sql().LBSQLHistory->setCurrentRow(0);
+    v.sql().LBSQLHistoryDblClick();
+    EXPECT_EQ(v.sql().MemoSQL->text(), QStringLiteral("DELETE FROM t WHERE a = 1 "));
+    EXPECT_FALSE(v.sql().MemoSQL->isUndoAvailable());
     EXPECT_EQ(historial().size(), 1);
 }
 
@@ -230,16 +235,16 @@ TEST_F(PanelSQLTest, SqlFilesOpenAndSaveKeepingTheirLineBreaks) {
     const QString in = prog.file(QStringLiteral("in.sql"));
     escribirArchivo(in, "select 1\nfrom t\n");
     p.siAbrir(in);
-    v.BOpenSQL->click();
-    EXPECT_EQ(v.MemoSQL->lineas(), (QStringList{"select 1", "from t", ""}));
+    v.sql().BOpenSQL->click();
+    EXPECT_EQ(v.sql().MemoSQL->lineas(), (QStringList{"select 1", "from t", ""}));
     p.siGuardar(prog.file(QStringLiteral("out"))); // typed without extension
-    v.BSaveSQL->click();
+    v.sql().BSaveSQL->click();
     EXPECT_EQ(leerArchivo(prog.file(QStringLiteral("out.sql"))), QByteArray("select 1\nfrom t\n"));
 
     p.siAbrir(prog.file(QStringLiteral("vanished.sql")));
-    v.BOpenSQL->click();
+    v.sql().BOpenSQL->click();
     EXPECT_EQ(p.mensajes().size(), 1);
-    EXPECT_EQ(v.MemoSQL->lineas().first(), QStringLiteral("select 1"));
+    EXPECT_EQ(v.sql().MemoSQL->lineas().first(), QStringLiteral("select 1"));
 }
 
 TEST_F(PanelSQLTest, ALatin1SqlFileIsSavedBackInLatin1) {
@@ -248,16 +253,16 @@ TEST_F(PanelSQLTest, ALatin1SqlFileIsSavedBackInLatin1) {
     const QByteArray bytes("SELECT 'a\xF1o', 'r\xEDo'\r\nFROM t\r\n"); // "año", "río"
     escribirArchivo(in, bytes);
     p.siAbrir(in);
-    v.BOpenSQL->click();
-    EXPECT_EQ(v.MemoSQL->lineas().first(), QStringLiteral("SELECT 'a\u00F1o', 'r\u00EDo'"));
+    v.sql().BOpenSQL->click();
+    EXPECT_EQ(v.sql().MemoSQL->lineas().first(), QStringLiteral("SELECT 'a\u00F1o', 'r\u00EDo'"));
     p.siGuardar(in);
-    v.BSaveSQL->click();
+    v.sql().BSaveSQL->click();
     EXPECT_EQ(leerArchivo(in), bytes);
 
     // Text Latin-1 cannot hold is saved as UTF-8, and the user is told.
-    v.MemoSQL->setText(QStringLiteral("SELECT '\u20AC'"));
+    v.sql().MemoSQL->setText(QStringLiteral("SELECT '\u20AC'"));
     p.siGuardar(in);
-    v.BSaveSQL->click();
+    v.sql().BSaveSQL->click();
     EXPECT_EQ(leerArchivo(in), QByteArray("SELECT '\xE2\x82\xAC'"));
     EXPECT_EQ(p.mensajes().size(), 1);
 }
@@ -265,19 +270,19 @@ TEST_F(PanelSQLTest, ALatin1SqlFileIsSavedBackInLatin1) {
 TEST_F(PanelSQLTest, SavingTheResultKeepsTheCurrentRowAndCancelWritesNothing) {
     TFPrincipal &v = abrirBase();
     ejecutar(QStringLiteral("SELECT a, b FROM t"));
-    v.DBGSQL->irAFila(1);
+    v.sql().DBGSQL->irAFila(1);
     const QString out = prog.file(QStringLiteral("r"));
     p.siGuardar(out);
-    v.PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
+    v.sql().PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
     EXPECT_EQ(leerArchivo(out + QStringLiteral(".txt")), QByteArray("a;b\r\n1;x\r\n2;\r\n3;z\r\n\r\n"));
     EXPECT_EQ(v.LQuerySQL.recNo(), 2);
-    EXPECT_EQ(v.DBGSQL->filaActual(), 1);
+    EXPECT_EQ(v.sql().DBGSQL->filaActual(), 1);
 
     p.siGuardar(QString());
-    v.PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasXML1"))->trigger();
-    EXPECT_EQ(v.LOutputGrillaSQL.OutputType, QStringLiteral("textfile"));
+    v.sql().PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasXML1"))->trigger();
+    EXPECT_EQ(v.sql().LOutputGrillaSQL.OutputType, QStringLiteral("textfile"));
     p.siGuardar(out);
-    v.PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasHTML1"))->trigger();
+    v.sql().PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasHTML1"))->trigger();
     EXPECT_TRUE(leerArchivo(out + QStringLiteral(".html")).startsWith("<html>\n<head>\n<title>Table LQuerySQL</title>"));
     EXPECT_TRUE(p.mensajes().isEmpty());
 }
@@ -289,15 +294,15 @@ TEST_F(PanelSQLTest, TextThatIsNotUtf8ShowsAsItIsSaved) {
     v.EjecutarSentencia(QStringLiteral("CREATE TABLE l(v TEXT)"));
     v.EjecutarSentencia(QStringLiteral("INSERT INTO l VALUES (CAST(x'41F142' AS TEXT))"));
     ejecutar(QStringLiteral("SELECT v FROM l"));
-    const QString visto = v.ModeloSQL->index(0, 0).data().toString();
+    const QString visto = v.sql().ModeloSQL->index(0, 0).data().toString();
     EXPECT_EQ(visto, QStringLiteral("A\uFFFDB"));
 
     const QString out = prog.file(QStringLiteral("l.txt"));
     p.siGuardar(out);
-    v.PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
+    v.sql().PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
     EXPECT_EQ(leerArchivo(out), "v\r\n" + visto.toUtf8() + "\r\n\r\n");
 
     v.AbrirDatosTabla(QStringLiteral("l"));
-    EXPECT_EQ(v.ModeloDatos.index(0, 0).data().toString(), visto);
+    EXPECT_EQ(v.datos().ModeloDatos.index(0, 0).data().toString(), visto);
     EXPECT_TRUE(p.mensajes().isEmpty());
 }

@@ -3,6 +3,9 @@
 // table the user highlighted, and every change keeps the rows.
 #include "gui/VentanaFixture.h"
 
+#include "app/ParteEstructura.h"
+#include "app/ParteTablas.h"
+
 #include "widgets/Comandos.h"
 #include "widgets/ReportList.h"
 
@@ -44,9 +47,9 @@ protected:
         QTest::mouseRelease(l->viewport(), Qt::RightButton, {}, pos);
     }
     void clicDerechoTablas(const QString &tabla) {
-        clicDerecho(w->LBTablas, centro(w->LBTablas, tabla), [this](const QPoint &p) {
-            w->LBTablasContextPopup(p);
-            w->PopUpMenuTablasPopup();
+        clicDerecho(w->tablas().LBTablas, centro(w->tablas().LBTablas, tabla), [this](const QPoint &p) {
+            w->tablas().LBTablasContextPopup(p);
+            w->tablas().PopUpMenuTablasPopup();
         });
     }
     QAction *accion(QMenu *m, const char *name) { return m->findChild<QAction *>(QString::fromLatin1(name)); }
@@ -62,16 +65,16 @@ protected:
 TEST_F(MenuTablasTest, RightClickOnATableLoadsItFirst) {
     TFPrincipal &v = abrir();
     v.show();
-    w->LBTablas->setCurrentRow(0); // alfa, loaded as the keyboard does
+    w->tablas().LBTablas->setCurrentRow(0); // alfa, loaded as the keyboard does
     ASSERT_EQ(v.TablaActual, QStringLiteral("alfa"));
 
     clicDerechoTablas(QStringLiteral("beta"));
-    EXPECT_EQ(seleccion(v.LBTablas), QStringLiteral("beta"));
+    EXPECT_EQ(seleccion(v.tablas().LBTablas), QStringLiteral("beta"));
     EXPECT_EQ(v.TablaActual, QStringLiteral("beta"));
-    EXPECT_EQ(v.LabelTableName->text(), QStringLiteral("beta"));
-    EXPECT_EQ(v.LabelTotalRecords->text(), QStringLiteral("2"));
-    EXPECT_EQ(v.JvLVFields->fila(0).caption, QStringLiteral("b"));
-    EXPECT_TRUE(accion(v.PopUpMenuTablas, "Borrartabla1")->isEnabled());
+    EXPECT_EQ(v.estructura().LabelTableName->text(), QStringLiteral("beta"));
+    EXPECT_EQ(v.estructura().LabelTotalRecords->text(), QStringLiteral("2"));
+    EXPECT_EQ(v.estructura().JvLVFields->fila(0).caption, QStringLiteral("b"));
+    EXPECT_TRUE(accion(v.tablas().PopUpMenuTablas, "Borrartabla1")->isEnabled());
     EXPECT_TRUE(p.mensajes().isEmpty());
 }
 
@@ -80,39 +83,39 @@ TEST_F(MenuTablasTest, RightClickOnEmptySpaceLeavesTheSelectionAlone) {
     v.show();
     clicDerechoTablas(QStringLiteral("gamma"));
     ASSERT_EQ(v.TablaActual, QStringLiteral("gamma"));
-    clicDerecho(v.LBTablas, vacio(v.LBTablas), [&](const QPoint &p) {
-        v.LBTablasContextPopup(p);
-        v.PopUpMenuTablasPopup();
+    clicDerecho(v.tablas().LBTablas, vacio(v.tablas().LBTablas), [&](const QPoint &p) {
+        v.tablas().LBTablasContextPopup(p);
+        v.tablas().PopUpMenuTablasPopup();
     });
-    EXPECT_EQ(seleccion(v.LBTablas), QStringLiteral("gamma"));
+    EXPECT_EQ(seleccion(v.tablas().LBTablas), QStringLiteral("gamma"));
     EXPECT_EQ(v.TablaActual, QStringLiteral("gamma"));
-    EXPECT_TRUE(accion(v.PopUpMenuTablas, "Vaciartabla1")->isEnabled());
+    EXPECT_TRUE(accion(v.tablas().PopUpMenuTablas, "Vaciartabla1")->isEnabled());
 
     // With nothing selected, only the two items that need no table are enabled.
-    v.RefrescarTablas();
-    clicDerecho(v.LBTablas, vacio(v.LBTablas), [&](const QPoint &p) {
-        v.LBTablasContextPopup(p);
-        v.PopUpMenuTablasPopup();
+    v.tablas().RefrescarTablas();
+    clicDerecho(v.tablas().LBTablas, vacio(v.tablas().LBTablas), [&](const QPoint &p) {
+        v.tablas().LBTablasContextPopup(p);
+        v.tablas().PopUpMenuTablasPopup();
     });
-    EXPECT_EQ(seleccion(v.LBTablas), QString());
+    EXPECT_EQ(seleccion(v.tablas().LBTablas), QString());
     for (const char *n : {"Vaciartabla1", "Borrartabla1", "RenameTable1", "DuplicateTable1", "ShowCreateTableSQL1"})
-        EXPECT_FALSE(accion(v.PopUpMenuTablas, n)->isEnabled()) << n;
+        EXPECT_FALSE(accion(v.tablas().PopUpMenuTablas, n)->isEnabled()) << n;
     for (const char *n : {"Agregartabla1", "RefreshTableList1"})
-        EXPECT_TRUE(accion(v.PopUpMenuTablas, n)->isEnabled()) << n;
+        EXPECT_TRUE(accion(v.tablas().PopUpMenuTablas, n)->isEnabled()) << n;
 }
 
 TEST_F(MenuTablasTest, RightClickOnAViewSelectsItAndEmptySpaceKeepsIt) {
     TFPrincipal &v = abrir();
     v.show();
     auto menu = [&](const QPoint &p) {
-        v.LBViewsContextPopup(p);
-        v.PopupMenuViewsPopup();
+        v.tablas().LBViewsContextPopup(p);
+        v.tablas().PopupMenuViewsPopup();
     };
-    clicDerecho(v.LBViews, centro(v.LBViews, QStringLiteral("v2")), menu);
-    EXPECT_EQ(seleccion(v.LBViews), QStringLiteral("v2"));
-    EXPECT_TRUE(accion(v.PopupMenuViews, "DropView1")->isEnabled());
-    clicDerecho(v.LBViews, vacio(v.LBViews), menu);
-    EXPECT_EQ(seleccion(v.LBViews), QStringLiteral("v2"));
+    clicDerecho(v.tablas().LBViews, centro(v.tablas().LBViews, QStringLiteral("v2")), menu);
+    EXPECT_EQ(seleccion(v.tablas().LBViews), QStringLiteral("v2"));
+    EXPECT_TRUE(accion(v.tablas().PopupMenuViews, "DropView1")->isEnabled());
+    clicDerecho(v.tablas().LBViews, vacio(v.tablas().LBViews), menu);
+    EXPECT_EQ(seleccion(v.tablas().LBViews), QStringLiteral("v2"));
 }
 
 // ---- Field commands ---------------------------------------------------------------
@@ -151,7 +154,7 @@ protected:
     }
     QStringList captions() {
         QStringList out;
-        for (int i = 0; i < w->JvLVFields->filas(); ++i) out << w->JvLVFields->fila(i).caption;
+        for (int i = 0; i < w->estructura().JvLVFields->filas(); ++i) out << w->estructura().JvLVFields->fila(i).caption;
         return out;
     }
 };
@@ -161,7 +164,7 @@ protected:
 TEST_F(CamposTest, AddAFieldShowsItsStatementAndKeepsEveryRow) {
     TFPrincipal &v = abrirClientes();
     dialogoCampo(QStringLiteral("alta"), false);
-    v.BNuevoCampo->click();
+    v.estructura().BNuevoCampo->click();
     ASSERT_EQ(p.mensajes().size(), 1);
     EXPECT_TRUE(p.mensajes().at(0).startsWith(QStringLiteral("CREATE TEMPORARY TABLE [")));
     EXPECT_TRUE(p.mensajes().at(0).contains(QStringLiteral("alta TEXT DEFAULT '' NOT NULL")));
@@ -170,35 +173,35 @@ TEST_F(CamposTest, AddAFieldShowsItsStatementAndKeepsEveryRow) {
               (QStringList{"1|ana|10|", "2|ana|20|", "3|bob|30|"}));
     EXPECT_EQ(v.LTable1.fieldCount(), 4);
     EXPECT_EQ(v.LTable1.recordCount(), 3);
-    EXPECT_EQ(v.JvLVFields->fila(2).cell(CeldaDefault), QStringLiteral("0")); // the pragma's text
+    EXPECT_EQ(v.estructura().JvLVFields->fila(2).cell(CeldaDefault), QStringLiteral("0")); // the pragma's text
     EXPECT_EQ(filas(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'ix_nombre'")),
               QStringList{"CREATE INDEX ix_nombre ON clientes(nombre)"});
 }
 
 TEST_F(CamposTest, AddNeedsAHighlightedTableAndCancelRunsNothing) {
     TFPrincipal &v = abrirClientes();
-    v.RefrescarTablas();
-    v.BNuevoCampo->click();
+    v.tablas().RefrescarTablas();
+    v.estructura().BNuevoCampo->click();
     EXPECT_EQ(p.mensajes(), QStringList{"No table selected"});
 
     clicDerechoTablas(QStringLiteral("clientes"));
     p.limpiar();
     p.siDialogo([](QDialog &d) { pulsar(d, "BCancelar"); });
-    v.PopupMenuFields->findChild<QAction *>(QStringLiteral("AddNewField1"))->trigger();
+    v.estructura().PopupMenuFields->findChild<QAction *>(QStringLiteral("AddNewField1"))->trigger();
     EXPECT_TRUE(p.mensajes().isEmpty());
     EXPECT_EQ(captions(), (QStringList{"id", "nombre", "saldo"}));
 }
 
 TEST_F(CamposTest, EditRenamesKeepingValuesAndTheWarningCanBeSwitchedOff) {
     TFPrincipal &v = abrirClientes();
-    v.JvLVFields->seleccionarFila(2);
+    v.estructura().JvLVFields->seleccionarFila(2);
     aviso(true);
     p.siDialogo([](QDialog &d) {
         EXPECT_EQ(hijo<QLineEdit>(d, "EditDefault")->text(), QStringLiteral("0"));
         hijo<QLineEdit>(d, "EditNombre")->setText(QStringLiteral("balance"));
         pulsar(d, "BAceptar");
     });
-    v.BEditarCampo->click();
+    v.estructura().BEditarCampo->click();
     ASSERT_TRUE(p.agotado());
     EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(filas(db, QStringLiteral("SELECT balance, typeof(balance) FROM clientes")),
@@ -210,24 +213,24 @@ TEST_F(CamposTest, EditRenamesKeepingValuesAndTheWarningCanBeSwitchedOff) {
               QStringLiteral("0"));
 
     // With ShowWarnMessage "0" the field dialog comes first.
-    v.JvLVFields->seleccionarFila(1);
+    v.estructura().JvLVFields->seleccionarFila(1);
     p.siDialogo([](QDialog &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Edit Field"));
         pulsar(d, "BCancelar");
     });
-    v.PopupMenuFields->findChild<QAction *>(QStringLiteral("EditField1"))->trigger();
+    v.estructura().PopupMenuFields->findChild<QAction *>(QStringLiteral("EditField1"))->trigger();
     EXPECT_TRUE(p.agotado());
 }
 
 TEST_F(CamposTest, TheWarningsCloseBoxWritesNothing) {
     TFPrincipal &v = abrirClientes();
-    v.JvLVFields->seleccionarFila(1);
+    v.estructura().JvLVFields->seleccionarFila(1);
     p.siDialogo([](QDialog &d) {
         hijo<QCheckBox>(d, "CBNoVolverAMostrar")->setChecked(true);
         d.reject();
     });
     p.siDialogo([](QDialog &d) { pulsar(d, "BCancelar"); });
-    v.BEditarCampo->click();
+    v.estructura().BEditarCampo->click();
     EXPECT_FALSE(v.configuracion().existe(QStringLiteral("Misc"), QStringLiteral("ShowWarnMessage")));
 }
 
@@ -235,26 +238,26 @@ TEST_F(CamposTest, AFailedEditRollsBackAndTheListShowsTheUnappliedEdit) {
     TFPrincipal &v = abrirClientes();
     v.configuracion().escribirTexto(QStringLiteral("Misc"), QStringLiteral("ShowWarnMessage"), QStringLiteral("0"));
     const QStringList antes = filas(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name"));
-    v.JvLVFields->seleccionarFila(1);
+    v.estructura().JvLVFields->seleccionarFila(1);
     dialogoCampo(QStringLiteral("nombre"), true, true);
-    v.BEditarCampo->click();
+    v.estructura().BEditarCampo->click();
     ASSERT_EQ(p.mensajes().size(), 1);
     EXPECT_TRUE(p.mensajes().at(0).startsWith(QStringLiteral("UNIQUE constraint failed"))) << p.mensajes().at(0).toStdString();
     EXPECT_EQ(filas(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name")), antes);
     EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM clientes")), QStringList{"3"});
-    EXPECT_EQ(v.JvLVFields->fila(1).cell(CeldaUnique), QStringLiteral("Yes"));
+    EXPECT_EQ(v.estructura().JvLVFields->fila(1).cell(CeldaUnique), QStringLiteral("Yes"));
 }
 
 TEST_F(CamposTest, DropAsksWithItsBlankAndTheOnlyFieldStays) {
     TFPrincipal &v = abrirClientes();
-    v.JvLVFields->seleccionarFila(1);
+    v.estructura().JvLVFields->seleccionarFila(1);
     p.siConfirmar(false);
-    v.BBorrarCampo->click();
+    v.estructura().BBorrarCampo->click();
     EXPECT_EQ(p.registro().last().text, QStringLiteral("Are you sure you want to drop field \"nombre\" ?"));
     EXPECT_EQ(captions(), (QStringList{"id", "nombre", "saldo"}));
 
     p.siConfirmar(true);
-    v.PopupMenuFields->findChild<QAction *>(QStringLiteral("DropField1"))->trigger();
+    v.estructura().PopupMenuFields->findChild<QAction *>(QStringLiteral("DropField1"))->trigger();
     EXPECT_EQ(captions(), (QStringList{"id", "saldo"}));
     EXPECT_EQ(filas(db, QStringLiteral("SELECT * FROM clientes")), (QStringList{"1|10", "2|20", "3|30"}));
     // The index on the dropped column is named.
@@ -263,8 +266,8 @@ TEST_F(CamposTest, DropAsksWithItsBlankAndTheOnlyFieldStays) {
 
     clicDerechoTablas(QStringLiteral("otra"));
     p.limpiar();
-    v.JvLVFields->seleccionarFila(0);
-    v.BBorrarCampo->click();
+    v.estructura().JvLVFields->seleccionarFila(0);
+    v.estructura().BBorrarCampo->click();
     EXPECT_EQ(p.mensajes(), QStringList{"You cannot leave a table without any field"});
 }
 
@@ -275,19 +278,19 @@ TEST_F(CamposTest, ATableWithACheckAsksFirstAndCancelChangesNothing) {
     const QString antes = filas(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'chk'")).join(QString());
     dialogoCampo(QStringLiteral("c"));
     p.siConfirmar(false);
-    v.BNuevoCampo->click();
+    v.estructura().BNuevoCampo->click();
     EXPECT_EQ(p.registro().last().kind, QStringLiteral("confirmar"));
     EXPECT_TRUE(p.registro().last().text.contains(QStringLiteral("CHECK constraints")));
     EXPECT_TRUE(p.registro().last().text.contains(QStringLiteral("foreign keys")));
     EXPECT_EQ(captions(), (QStringList{"a", "b"}));
     EXPECT_EQ(filas(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'chk'")).join(QString()), antes);
 
-    v.JvLVFields->seleccionarFila(0);
+    v.estructura().JvLVFields->seleccionarFila(0);
     p.siConfirmar(true);
     p.siConfirmar(false);
-    v.BBorrarCampo->click();
+    v.estructura().BBorrarCampo->click();
     EXPECT_EQ(captions(), (QStringList{"a", "b"}));
-    EXPECT_EQ(v.JvLVFields->filaSeleccionada(), 0);
+    EXPECT_EQ(v.estructura().JvLVFields->filaSeleccionada(), 0);
     EXPECT_EQ(filas(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'chk'")).join(QString()), antes);
 }
 
@@ -298,24 +301,24 @@ TEST_F(MenuTablasTest, EmptyAndDeleteActOnTheHighlightedTable) {
     v.show();
     clicDerechoTablas(QStringLiteral("beta"));
     p.siConfirmar(true);
-    accion(v.PopUpMenuTablas, "Vaciartabla1")->trigger();
+    accion(v.tablas().PopUpMenuTablas, "Vaciartabla1")->trigger();
     EXPECT_EQ(p.registro().last().text, QStringLiteral("Are you sure you want to empty table \"beta\"?"));
     EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM beta")), QStringList{"0"});
-    EXPECT_EQ(v.LabelTotalRecords->text(), QStringLiteral("0"));
+    EXPECT_EQ(v.estructura().LabelTotalRecords->text(), QStringLiteral("0"));
     EXPECT_EQ(v.LTable1.recordCount(), 0);
 
     // The keyboard moved the highlight without a load: Delete still takes the highlighted one.
     {
-        QSignalBlocker quieto(v.LBTablas);
-        v.LBTablas->setCurrentRow(2); // gamma
+        QSignalBlocker quieto(v.tablas().LBTablas);
+        v.tablas().LBTablas->setCurrentRow(2); // gamma
     }
     p.siConfirmar(true);
-    accion(v.PopUpMenuTablas, "Borrartabla1")->trigger();
+    accion(v.tablas().PopUpMenuTablas, "Borrartabla1")->trigger();
     EXPECT_EQ(p.registro().last().text, QStringLiteral("Are you sure you want to drop table \"gamma\"?"));
     EXPECT_EQ(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")),
               (QStringList{"alfa", "beta"}));
-    EXPECT_EQ(v.LBTablas->count(), 2);
-    EXPECT_TRUE(v.LBTablas->selectedItems().isEmpty());
+    EXPECT_EQ(v.tablas().LBTablas->count(), 2);
+    EXPECT_TRUE(v.tablas().LBTablas->selectedItems().isEmpty());
 }
 
 TEST_F(MenuTablasTest, RenameToATakenNameShowsSQLitesMessageAndDoesNotReload) {
@@ -324,21 +327,21 @@ TEST_F(MenuTablasTest, RenameToATakenNameShowsSQLitesMessageAndDoesNotReload) {
     clicDerechoTablas(QStringLiteral("alfa"));
     p.siEntrada(QStringLiteral("  beta "));
     p.siConfirmar(true);
-    accion(v.PopUpMenuTablas, "RenameTable1")->trigger();
+    accion(v.tablas().PopUpMenuTablas, "RenameTable1")->trigger();
     EXPECT_EQ(p.mensajes(), QStringList{"there is already another table or index with this name: beta"});
-    EXPECT_EQ(seleccion(v.LBTablas), QStringLiteral("alfa")); // not reloaded
+    EXPECT_EQ(seleccion(v.tablas().LBTablas), QStringLiteral("alfa")); // not reloaded
 
     p.limpiar();
     p.siEntrada(QStringLiteral("   "));
-    accion(v.PopUpMenuTablas, "RenameTable1")->trigger();
+    accion(v.tablas().PopUpMenuTablas, "RenameTable1")->trigger();
     EXPECT_EQ(p.registro().size(), 1); // only the input box
 
     p.siEntrada(QStringLiteral("my table"));
     p.siConfirmar(true);
-    accion(v.PopUpMenuTablas, "RenameTable1")->trigger();
+    accion(v.tablas().PopUpMenuTablas, "RenameTable1")->trigger();
     EXPECT_EQ(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")),
               (QStringList{"beta", "gamma", "my table"}));
-    EXPECT_EQ(v.LBTablas->count(), 3);
+    EXPECT_EQ(v.tablas().LBTablas->count(), 3);
 }
 
 TEST_F(MenuTablasTest, DuplicateCopiesEveryRowAlsoForATableNamedT) {
@@ -347,10 +350,10 @@ TEST_F(MenuTablasTest, DuplicateCopiesEveryRowAlsoForATableNamedT) {
     clicDerechoTablas(QStringLiteral("T"));
     p.siEntrada(QStringLiteral("copia de T"));
     p.siConfirmar(true);
-    accion(v.PopUpMenuTablas, "DuplicateTable1")->trigger();
+    accion(v.tablas().PopUpMenuTablas, "DuplicateTable1")->trigger();
     EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(filas(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'copia de T'")),
               QStringList{"CREATE TABLE \"copia de T\"(a INTEGER, b TEXT DEFAULT 'T')"});
     EXPECT_EQ(filas(db, QStringLiteral("SELECT * FROM [copia de T]")), (QStringList{"1|x", "2|y"}));
-    EXPECT_EQ(v.LBTablas->count(), 2);
+    EXPECT_EQ(v.tablas().LBTablas->count(), 2);
 }

@@ -4,6 +4,11 @@
 // double-quoted strings.
 #include "gui/VentanaFixture.h"
 
+#include "app/ParteDatos.h"
+#include "app/ParteEstructura.h"
+#include "app/ParteSQL.h"
+#include "app/ParteTablas.h"
+
 #include "dialogs/UFAbout.h"
 #include "dialogs/UFAdvertenciaEdicion.h"
 #include "dialogs/UFAsosciarExtensiones.h"
@@ -103,12 +108,12 @@ TEST_F(MarcoTest, EveryControlHasAnAccessibleName) {
     // The names are the captions, labels or hints the user sees.
     struct Caso { QWidget *control; const char *nombre; };
     const Caso casos[] = {
-        {v.DBGSQL, "Last SQL Execution"},
-        {v.DBGDatos, "Table Data"},
-        {v.JvLVFields, "Fields"},
-        {v.JvLVIndices, "Indexes"},
-        {v.JvLVTriggers, "Triggers"},
-        {v.MemoLastSQLQuery, "Last SQL Query Executed:"},
+        {v.sql().DBGSQL, "Last SQL Execution"},
+        {v.datos().DBGDatos, "Table Data"},
+        {v.estructura().JvLVFields, "Fields"},
+        {v.estructura().JvLVIndices, "Indexes"},
+        {v.estructura().JvLVTriggers, "Triggers"},
+        {v.sql().MemoLastSQLQuery, "Last SQL Query Executed:"},
         {nueva.EditNombre, "Table Name"},
         {nueva.JvListaCampos, "Fields"},
         {campo.EditNombre, "Field Name:"},
@@ -181,15 +186,15 @@ TEST_F(MarcoTest, ADatabaseOpensWithDoubleQuotedStringsOff) {
     v.AbrirArchivoBase(db);
     EXPECT_EQ(p.mensajes(), QStringList());
     ASSERT_TRUE(v.LConn.connected());
-    ASSERT_EQ(v.LBTablas->count(), 1);
-    EXPECT_EQ(v.LBViews->count(), 1);
+    ASSERT_EQ(v.tablas().LBTablas->count(), 1);
+    EXPECT_EQ(v.tablas().LBViews->count(), 1);
     {
-        QSignalBlocker quiet(v.LBTablas);
-        v.LBTablas->setCurrentRow(0);
+        QSignalBlocker quiet(v.tablas().LBTablas);
+        v.tablas().LBTablas->setCurrentRow(0);
     }
-    ejecutarComando([&] { v.LBTablasClick(); });
+    ejecutarComando([&] { v.tablas().LBTablasClick(); });
     EXPECT_EQ(p.mensajes(), QStringList());
-    EXPECT_EQ(v.JvLVFields->filas(), 2);
-    EXPECT_EQ(v.JvLVTriggers->filas(), 1);
+    EXPECT_EQ(v.estructura().JvLVFields->filas(), 2);
+    EXPECT_EQ(v.estructura().JvLVTriggers->filas(), 1);
     EXPECT_EQ(v.LTable1.recordCount(), 1);
 }

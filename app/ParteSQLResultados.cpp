@@ -7,7 +7,7 @@
 // window takes input as usual, and any command that uses the connection ends a read
 // still going first (TerminarLecturaSQL). Inside one long step (a sort, a statement
 // that returns no rows) only repaints and Stop/Esc get through (EsperaAtendida).
-#include "app/UFPrincipal.h"
+#include "app/ParteSQL.h"
 
 #include "common/ResultadoGrande.h"
 #include "data/AppError.h"
@@ -46,8 +46,8 @@ private:
 
 } // namespace
 
-void TFPrincipal::conectarLecturaSQL() {
-    LecturaSQL = new LecturaResultado(&LQuerySQL, &esperaSQL_, this);
+void ParteSQL::conectarLectura() {
+    LecturaSQL = new LecturaResultado(&c_.LQuerySQL, &esperaSQL_, this);
     esperaSQL_.agregarParada(BPararSQL);
     connect(BPararSQL, &QPushButton::clicked, this, comando([this] { BPararSQLClick(); }));
     // Esc is taken before the widget sees it: the editor binds it to a command of its own.
@@ -65,16 +65,16 @@ void TFPrincipal::conectarLecturaSQL() {
     ponerEnCursoSQL(false);
 
     // After the handlers already set (the grid model's among them).
-    auto antesFetch = LQuerySQL.afterFetch;
-    LQuerySQL.afterFetch = [this, antesFetch](int first, int count) {
+    auto antesFetch = c_.LQuerySQL.afterFetch;
+    c_.LQuerySQL.afterFetch = [this, antesFetch](int first, int count) {
         if (antesFetch)
             antesFetch(first, count);
-        if (DBGSQL->isHidden() && LQuerySQL.recordCount() > 0)
+        if (DBGSQL->isHidden() && c_.LQuerySQL.recordCount() > 0)
             DBGSQL->show();
         ActualizarEstadoSQL();
     };
-    auto antesFin = LQuerySQL.afterFetchEnd;
-    LQuerySQL.afterFetchEnd = [this, antesFin] {
+    auto antesFin = c_.LQuerySQL.afterFetchEnd;
+    c_.LQuerySQL.afterFetchEnd = [this, antesFin] {
         if (antesFin)
             antesFin();
         ponerEnCursoSQL(false);
@@ -90,7 +90,7 @@ void TFPrincipal::conectarLecturaSQL() {
     });
 }
 
-void TFPrincipal::VerValorSQL(const QModelIndex &celda) {
+void ParteSQL::VerValorSQL(const QModelIndex &celda) {
     const QByteArray bytes = celda.data(QueryModel::RolBytes).toByteArray();
     // A value the cell shows whole needs no window.
     if (bytes.size() <= kCaracteresVistaPrevia)
@@ -98,12 +98,12 @@ void TFPrincipal::VerValorSQL(const QModelIndex &celda) {
     // The window reads the bytes where the result holds them: no slice may run meanwhile
     // (a failing one would close the result under the window).
     LecturaSQL->pausar();
-    VentanaValor ventana(LQuerySQL.fieldNames().value(celda.column()), bytes, nullptr, this);
+    VentanaValor ventana(c_.LQuerySQL.fieldNames().value(celda.column()), bytes, nullptr, marco_.ventana());
     prompts().ejecutar(ventana);
     LecturaSQL->continuar();
 }
 
-void TFPrincipal::ponerEnCursoSQL(bool enCurso) {
+void ParteSQL::ponerEnCursoSQL(bool enCurso) {
     if (enCurso)
         paradaPedida_ = false;
     // Esc stops only while something runs; otherwise it is the editor's (closing a
@@ -111,46 +111,46 @@ void TFPrincipal::ponerEnCursoSQL(bool enCurso) {
     BPararSQL->setEnabled(enCurso);
 }
 
-void TFPrincipal::TerminarLecturaSQL() {
-    if (LQuerySQL.fetching())
-        LQuerySQL.stopFetching();
+void ParteSQL::TerminarLecturaSQL() {
+    if (c_.LQuerySQL.fetching())
+        c_.LQuerySQL.stopFetching();
 }
 
-void TFPrincipal::BPararSQLClick() {
+void ParteSQL::BPararSQLClick() {
     paradaPedida_ = true;
     // Whichever is running: a read of the result (between slices or inside a step), or
     // a statement that returns no rows (inside its step).
-    LQuerySQL.stopFetching();
-    LQueryEjecutador1.stopFetching();
+    c_.LQuerySQL.stopFetching();
+    c_.LQueryEjecutador1.stopFetching();
 }
 
-void TFPrincipal::ActualizarEstadoSQL() {
+void ParteSQL::ActualizarEstadoSQL() {
     // A result with no rows, or none at all, leaves the line as it was: it has never
     // spoken of those. One stopped before its first row says so.
-    const SqliteQuery::FetchState estado = LQuerySQL.fetchState();
-    if (!LQuerySQL.active() || (LQuerySQL.recordCount() == 0 && estado == SqliteQuery::FetchState::Complete))
+    const SqliteQuery::FetchState estado = c_.LQuerySQL.fetchState();
+    if (!c_.LQuerySQL.active() || (c_.LQuerySQL.recordCount() == 0 && estado == SqliteQuery::FetchState::Complete))
         return;
-    StatusBarLastSQL->setText(TextoEstadoResultado(LQuerySQL.recNo(), LQuerySQL.recordCount(), estado));
+    StatusBarLastSQL->setText(TextoEstadoResultado(c_.LQuerySQL.recNo(), c_.LQuerySQL.recordCount(), estado));
     // The time to the last row, once it is in (the status bar has the time to the first).
-    const qint64 ms = LQuerySQL.fetchMilliseconds();
+    const qint64 ms = c_.LQuerySQL.fetchMilliseconds();
     StatusBarLastSQL->setToolTip(ms >= 0 ? QStringLiteral("Rows read in %1 ms").arg(ms) : QString());
 }
 
-void TFPrincipal::EjecutarConsulta(const QString &sql) {
+void ParteSQL::EjecutarConsulta(const QString &sql) {
     try {
         CursorEspera espera;
         TerminarLecturaSQL();
-        LQuerySQL.close();
-        LQuerySQL.setSQL(sql);
-        LQuerySQL.setMemoryLimit(TechoMemoriaResultado(Config, MemoriaFisica()));
+        c_.LQuerySQL.close();
+        c_.LQuerySQL.setSQL(sql);
+        c_.LQuerySQL.setMemoryLimit(TechoMemoriaResultado(marco_.configuracion(), MemoriaFisica()));
         ponerEnCursoSQL(true);
         {
             TramoEspera tramo(esperaSQL_);
             // The first rows: one slice's worth.
-            LQuerySQL.openFirstRows(LecturaSQL->rebanadaMs);
+            c_.LQuerySQL.openFirstRows(LecturaSQL->rebanadaMs);
         }
-        DBGSQL->setVisible(LQuerySQL.recordCount() > 0);
-        if (LQuerySQL.fetching())
+        DBGSQL->setVisible(c_.LQuerySQL.recordCount() > 0);
+        if (c_.LQuerySQL.fetching())
             LecturaSQL->continuar();
         else
             ponerEnCursoSQL(false);
@@ -163,26 +163,26 @@ void TFPrincipal::EjecutarConsulta(const QString &sql) {
     }
 }
 
-void TFPrincipal::EjecutarSentenciaAtendida(const QString &sql) {
+void ParteSQL::EjecutarSentenciaAtendida(const QString &sql) {
     ponerEnCursoSQL(true);
-    LQueryEjecutador1.whileWaiting = [this] {
+    c_.LQueryEjecutador1.whileWaiting = [this] {
         esperaSQL_.atender();
         return false;
     };
     // The runner serves every other command too: the hook and Stop go when this ends.
     struct Fin {
-        TFPrincipal *w;
+        ParteSQL *w;
         ~Fin() {
-            w->LQueryEjecutador1.whileWaiting = nullptr;
+            w->c_.LQueryEjecutador1.whileWaiting = nullptr;
             w->esperaSQL_.terminar();
-            w->ponerEnCursoSQL(w->LQuerySQL.fetching());
+            w->ponerEnCursoSQL(w->c_.LQuerySQL.fetching());
         }
     } fin{this};
-    EjecutarSentencia(sql);
+    marco_.EjecutarSentencia(sql);
 }
 
-void TFPrincipal::GuardarResultadoAtendido(const QString &path) {
-    const bool leyendo = LQuerySQL.fetching();
+void ParteSQL::GuardarResultadoAtendido(const QString &path) {
+    const bool leyendo = c_.LQuerySQL.fetching();
     ponerEnCursoSQL(true);
     LOutputGrillaSQL.progreso = [this](qint64 filas) {
         StatusBarLastSQL->setText(QStringLiteral(" Saving: %1 rows%2").arg(filas).arg(QChar(0x2026)));
@@ -191,16 +191,16 @@ void TFPrincipal::GuardarResultadoAtendido(const QString &path) {
             throw AppError(QStringLiteral("Saving was stopped; no file was written."));
     };
     struct Fin {
-        TFPrincipal *w;
+        ParteSQL *w;
         bool leyendo;
         ~Fin() {
             w->LOutputGrillaSQL.progreso = nullptr;
             w->esperaSQL_.terminar();
             // A read the save finished, or one Stop ended, leaves nothing running.
-            w->ponerEnCursoSQL(leyendo && w->LQuerySQL.fetching());
+            w->ponerEnCursoSQL(leyendo && w->c_.LQuerySQL.fetching());
             w->ActualizarEstadoSQL();
         }
     } fin{this, leyendo};
     CursorEspera espera;
-    LOutputGrillaSQL.Guardar(LQuerySQL, path);
+    LOutputGrillaSQL.Guardar(c_.LQuerySQL, path);
 }

@@ -1,0 +1,82 @@
+// The " Table Data " tab: the editable grid over the current table's rows, its
+// navigator, the row limit ("Max Records:" and "Apply") and the tab's status bar.
+#pragma once
+
+#include "app/ParteVentana.h"
+#include "widgets/TableDataModel.h"
+
+#include <QMap>
+
+class DBNavigator;
+class DataGrid;
+class QAbstractItemDelegate;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+
+class ParteDatos : public ParteVentana {
+public:
+    ParteDatos(MarcoVentana &marco, const ComponentesVentana &c);
+
+    QWidget *widget() const override { return TabSheetDatos; }
+    QVector<PaginaParte> paginas() const override;
+    // The row limit: "MaxRecords" of the Misc section.
+    void leerAjustes(const Configuracion &config) override;
+    void guardarAjustes(Configuracion &config) const override;
+    // The grid's changed row is posted before the database closes.
+    bool puedeCerrar() override { return PublicarFilaPendiente(); }
+
+    // The grid's view of the table data set.
+    TableDataModel ModeloDatos;
+
+    // Closes the table data (a change being made is lost) and opens `tabla` in it.
+    // Errors reach the caller.
+    void AbrirDatosTabla(const QString &tabla);
+    void CrearEditoresMemo();
+    // Posts the row being edited or inserted when it was changed (an untouched one is
+    // dropped). False, with SQLite's message shown, when the post failed: the row keeps
+    // the user's values.
+    bool PublicarFilaPendiente();
+    // Text still in a cell editor of the grid goes to the row (the editor closes).
+    void EntregarEditorCelda();
+    void BCambiarMaxRecordsClick();
+    void BImprimirDatosClick();
+    void LTable1AfterOpen();
+    void LTable1BeforeClose();
+    void LTable1AfterScroll();
+    void LTable1BeforeInsert();
+    void LTable1BeforeEdit();
+    void LTable1BeforeDelete();
+    void LTable1BeforeCancel();
+    void LTable1AfterInsert();
+    void LTable1AfterEdit();
+    void LTable1AfterPost();
+    void LTable1AfterRefresh();
+    // Panel texts of the tab's status bar: 0 row position, 1 edit state, 2 read-only notice.
+    QString textoEstadoDatos(int panel) const;
+
+    // ---- Controls (objectNames as the members) ----
+    QWidget *TabSheetDatos = nullptr;
+    QWidget *Panel15 = nullptr;
+    QWidget *Panel17 = nullptr;
+    QToolButton *BImprimirDatos = nullptr;
+    QLineEdit *EditMaxRecords = nullptr;
+    QPushButton *BCambiarMaxRecords = nullptr;
+    QWidget *AreaDatos = nullptr; // holds the data grid
+    DBNavigator *SMDBNavigator1 = nullptr;
+    DataGrid *DBGDatos = nullptr;
+    QStatusBar *StatusBarTableData = nullptr;
+
+private:
+    void construir();
+    void conectar();
+    void ponerEstadoDatos(int panel, const QString &text);
+
+    MarcoVentana &marco_;
+    ComponentesVentana c_;
+    QLabel *panelesDatos_[3] = {nullptr, nullptr, nullptr};
+    // The multi-line editors of the open table's long-text columns, by column.
+    QMap<int, QAbstractItemDelegate *> editoresMemo_;
+};
