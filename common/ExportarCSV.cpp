@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <QFileInfo>
+
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -158,7 +160,11 @@ QString mensajeRechazo(Rechazo r, QByteArrayView valor, const QString &donde) {
            QStringLiteral(") holds the separator or a line break and cannot be written without a quote character.");
 }
 
-void validarOpciones(const OpcionesEscrituraCSV &o) {
+void validar(SqliteConnection &conn, const OpcionesEscrituraCSV &o, const QString &destino) {
+    // Replacing the open database by a CSV file would lose it.
+    const QFileInfo archivo(destino);
+    if (archivo.exists() && archivo.canonicalFilePath() == QFileInfo(conn.databasePath()).canonicalFilePath())
+        throw AppError(QStringLiteral("The destination file is the open database: ") + destino);
     if (o.separador == 0 || o.separador == '\r' || o.separador == '\n' || o.separador == o.comilla)
         throw AppError(QStringLiteral("The separator cannot be a line break or the quote."));
 }
@@ -238,7 +244,7 @@ void AgregarCampoCSV(QByteArray &out, const Cell &valor, const OpcionesEscritura
 
 ResultadoExportacion ExportarTablaCSV(SqliteConnection &conn, const QString &tabla, const OpcionesEscrituraCSV &o,
                                       const QString &destino, const AvisosCSV &avisos) {
-    validarOpciones(o);
+    validar(conn, o, destino);
     sqlite3 *db = conn.handle();
     if (!db)
         throw AppError(QStringLiteral("No database is open."));
@@ -267,9 +273,9 @@ ResultadoExportacion ExportarTablaCSV(SqliteConnection &conn, const QString &tab
     return salida.terminar(cancelado);
 }
 
-ResultadoExportacion ExportarResultadoCSV(SqliteQuery &query, const OpcionesEscrituraCSV &o, const QString &destino,
-                                          const AvisosCSV &avisos) {
-    validarOpciones(o);
+ResultadoExportacion ExportarResultadoCSV(SqliteConnection &conn, SqliteQuery &query, const OpcionesEscrituraCSV &o,
+                                          const QString &destino, const AvisosCSV &avisos) {
+    validar(conn, o, destino);
     if (!query.active())
         query.open();
     {

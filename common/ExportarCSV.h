@@ -13,7 +13,8 @@
 //     the same way;
 //   - lines end with CR LF or LF, the last one too.
 // Rows are written while they are read, through a 1 MiB buffer, and the file is written
-// through ArchivoSeguro: an error or Cancel leaves the destination as it was.
+// through ArchivoSeguro: an error or Cancel leaves the destination as it was. The open
+// database itself is refused as the destination.
 #pragma once
 
 #include "common/ImportarCSV.h"
@@ -47,8 +48,8 @@ ResultadoExportacion ExportarTablaCSV(SqliteConnection &conn, const QString &tab
 
 // Every row of a query's result, as the result files are written: a result not open is
 // opened, one still being read is read on, one stopped or capped runs again.
-ResultadoExportacion ExportarResultadoCSV(SqliteQuery &query, const OpcionesEscrituraCSV &o, const QString &destino,
-                                          const AvisosCSV &avisos = {});
+ResultadoExportacion ExportarResultadoCSV(SqliteConnection &conn, SqliteQuery &query, const OpcionesEscrituraCSV &o,
+                                          const QString &destino, const AvisosCSV &avisos = {});
 
 // One value as a CSV field, appended to `out` (UTF-8). Throws AppError when the value
 // cannot be written under the options (`donde` names it in the message).

@@ -248,6 +248,8 @@ QString claveNombre(const QString &nombre) {
 
 } // namespace
 
+bool MismoNombreSQL(const QString &a, const QString &b) { return claveNombre(a) == claveNombre(b); }
+
 QStringList NombresDeColumnas(const FilaGuardada *cabecera, int columnas) {
     QStringList out;
     QSet<QString> usados;
@@ -326,10 +328,17 @@ std::vector<ColumnaDestino> ColumnasDeDestino(SqliteConnection &conn, const QStr
             // An SQLite without table_list has no STRICT tables either.
         }
     }
-    for (const ColumnInfo &ci : conn.tableInfo(tabla)) {
+    const QVector<ColumnInfo> info = conn.tableInfo(tabla);
+    int claves = 0;
+    for (const ColumnInfo &ci : info)
+        if (ci.pk > 0) ++claves;
+    for (const ColumnInfo &ci : info) {
         QString tipo = ci.type;
         if (estricta && tipo.compare(QLatin1String("ANY"), Qt::CaseInsensitive) == 0)
             tipo = QStringLiteral("BLOB");
+        // The one key column declared INTEGER is the rowid: it takes whole numbers only.
+        if (claves == 1 && ci.pk > 0 && tipo.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+            tipo = QLatin1String(kTiposColumna[5]);
         out.push_back({ci.name, tipo});
     }
     return out;

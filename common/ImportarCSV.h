@@ -99,6 +99,10 @@ bool PareceCabecera(const FilaGuardada &fila);
 // keeps for itself (sqlite_…); "imported" when nothing is left.
 QString NombreTablaDeArchivo(const QString &archivo);
 
+// True when SQLite takes the two names for the same (letter case of ASCII letters
+// ignored, as SQLite compares names).
+bool MismoNombreSQL(const QString &a, const QString &b);
+
 // A new table's column names from the header (trimmed; "Field<n>" for an empty one or
 // without a header), made distinct ignoring letter case by "_1", "_2"… on repeats.
 QStringList NombresDeColumnas(const FilaGuardada *cabecera, int columnas);
@@ -148,7 +152,8 @@ std::vector<std::vector<CeldaVista>> VistaAlmacenada(const std::vector<FilaGuard
 
 // The columns of an existing table the import can write (generated ones left out), and
 // the type each is met with: the declared type, except a STRICT table's ANY column,
-// which keeps values as given and is reported as BLOB.
+// which keeps values as given and is reported as BLOB, and the rowid's own column,
+// reported as INTEGER PRIMARY KEY.
 struct ColumnaDestino {
     QString nombre;
     QString tipo;

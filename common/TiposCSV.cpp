@@ -288,22 +288,25 @@ qint64 ValoresQueCambian(const ResumenColumna &r, const QString &tipo, bool vaci
     return 0;
 }
 
-QString DescribirTipo(const ResumenColumna &r, const QString &tipo, bool vaciosComoNull) {
+QString DescribirTipo(const ResumenColumna &r, const QString &tipo, bool vaciosComoNull, const QString &nombre) {
     const PropuestaTipo propuesta = ProponerTipo(r);
-    if (tipo == propuesta.tipo)
+    if (tipo == propuesta.tipo && nombre.isEmpty())
         return propuesta.motivo;
+    if (!nombre.isEmpty() && tipo == propuesta.tipo)
+        return nombre + propuesta.motivo.mid(propuesta.tipo.size());
+    const QString etiqueta = nombre.isEmpty() ? tipo : nombre;
     const qint64 n = ValoresQueCambian(r, tipo, vaciosComoNull);
     const QString cuantos = QLocale().toString(n);
     if (EsClavePrimaria(tipo)) {
-        if (n == 0) return tipo + QStringLiteral(": the rowid of each row");
-        return tipo + QStringLiteral(": ") + cuantos +
+        if (n == 0) return etiqueta + QStringLiteral(": the rowid of each row");
+        return etiqueta + QStringLiteral(": ") + cuantos +
                (n == 1 ? QStringLiteral(" value is not a whole number") : QStringLiteral(" values are not whole numbers"));
     }
     if (n == 0)
-        return tipo + QStringLiteral(": no value changes");
+        return etiqueta + QStringLiteral(": no value changes");
     const Afinidad a = AfinidadDeTipo(tipo);
     const QByteArray &ej = a == Afinidad::Real ? r.ejemploReal : r.ejemploNumerica;
-    return tipo + QStringLiteral(": ") + cuantos + (n == 1 ? QStringLiteral(" value changes (") : QStringLiteral(" values change (")) +
+    return etiqueta + QStringLiteral(": ") + cuantos + (n == 1 ? QStringLiteral(" value changes (") : QStringLiteral(" values change (")) +
            CitarValor(ej) + QStringLiteral(" is stored as ") + CitarValor(TextoAlmacenado(ej, a).toUtf8()) +
            QLatin1Char(')');
 }

@@ -77,7 +77,9 @@ qint64 ValoresQueCambian(const ResumenColumna &r, const QString &tipo, bool vaci
 // The line under a column whose type the user set: the proposal's reason when it is the
 // proposal, otherwise the type and how many values it changes, with the first as an
 // example ("INTEGER: 3 values change ('007' is stored as '7')").
-QString DescribirTipo(const ResumenColumna &r, const QString &tipo, bool vaciosComoNull);
+// `nombre`, when given, is how the type is named in the line (an existing column's
+// declared type, say).
+QString DescribirTipo(const ResumenColumna &r, const QString &tipo, bool vaciosComoNull, const QString &nombre = QString());
 
 // The text SQLite gives back for `texto` stored under affinity `a`.
 QString TextoAlmacenado(QByteArrayView texto, Afinidad a);
