@@ -7,6 +7,7 @@
 #include "common/UComun.h"
 #include "data/AppError.h"
 #include "data/SqliteQuery.h"
+#include "dialogs/UFExportarCSV.h"
 #include "widgets/Comandos.h"
 #include "widgets/Controles.h"
 #include "widgets/DataGrid.h"
@@ -167,6 +168,7 @@ void ParteSQL::conectar() {
     accionComando(PopupMenuGrillaSQL, QStringLiteral("Save as XML"), "SaveasXML1", [this] { SaveasXML1Click(); });
     accionComando(PopupMenuGrillaSQL, QStringLiteral("Save as HTML"), "SaveasHTML1", [this] { SaveasHTML1Click(); });
     accionComando(PopupMenuGrillaSQL, QStringLiteral("Save as Text"), "SaveasText1", [this] { SaveasText1Click(); });
+    accionComando(PopupMenuGrillaSQL, QStringLiteral("Save as CSV"), "SaveasCSV1", [this] { SaveasCSV1Click(); });
     DBGSQL->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGSQL, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenuGrillaSQL->exec(DBGSQL->viewport()->mapToGlobal(pos)); });
@@ -295,6 +297,28 @@ void ParteSQL::guardarResultado(const QString &extension, const QString &tipo) {
     }
     LOutputGrillaSQL.OutputType = tipo;
     GuardarResultadoAtendido(path);
+}
+
+bool ParteSQL::resultadoExportable() const {
+    if (c_.LQuerySQL.active())
+        return true;
+    if (c_.LQuerySQL.sql().trimmed().isEmpty())
+        return false;
+    const PrimeraSentencia p = analizarPrimera(c_.LConn, c_.LQuerySQL.sql());
+    return p.preparada && p.soloLectura && p.columnas > 0;
+}
+
+void ParteSQL::SaveasCSV1Click() {
+    if (!c_.LConn.connected())
+        return;
+    if (c_.LQuerySQL.sql().trimmed().isEmpty())
+        throw AppError(QStringLiteral("no query specified"));
+    // The same rule as the other result files: a statement that writes is not run again.
+    if (!resultadoExportable())
+        throw AppError(QStringLiteral("There is no result to save: the last statement changes data, and it is "
+                                      "not run again to save one."));
+    TFExportarCSV dialogo(c_.LConn, &c_.LQuerySQL, marco_.ventana(), TFExportarCSV::kUltimoResultado);
+    prompts().ejecutar(dialogo);
 }
 
 void ParteSQL::SaveasXML1Click() { guardarResultado(QStringLiteral("xml"), QStringLiteral("xmlfile")); }

@@ -45,6 +45,11 @@ public:
     void SaveasXML1Click();
     void SaveasHTML1Click();
     void SaveasText1Click();
+    // "Save as CSV": the "Export CSV" dialog with the result chosen.
+    void SaveasCSV1Click();
+    // Whether the result may be written to a file: it is open, or its statement only
+    // reads (a closed result runs again to be written).
+    bool resultadoExportable() const;
     void CargarHistorialInicio();
     void GuardarHistorialSalida();
     ResultWriter LOutputGrillaSQL;

@@ -162,6 +162,13 @@ void TFPrincipal::construirMenu() {
     Close1 = accion(file, QStringLiteral("Close"), "Close1", [this] { CerrarBase(); });
     file->addSeparator();
     Export1 = accion(file, QStringLiteral("Export"), "Export1", [this] { Export1Click(); });
+    ImportCSV1 = accion(file, QStringLiteral("Import CSV..."), "ImportCSV1", [this] { ImportCSV1Click(); });
+    ExportCSV1 = accion(file, QStringLiteral("Export CSV..."), "ExportCSV1", [this] { ExportCSV1Click(); });
+    // The CSV commands need an open database.
+    connect(file, &QMenu::aboutToShow, this, [this] {
+        ImportCSV1->setEnabled(LConn.connected());
+        ExportCSV1->setEnabled(LConn.connected());
+    });
     file->addSeparator();
     Exit1 = accion(file, QStringLiteral("Exit"), "Exit1", [this] { close(); });
 

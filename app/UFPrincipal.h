@@ -136,6 +136,9 @@ public:
     // The web site's base address: "Misc"/"WebSite", the product's own when unset.
     QString SitioWeb() const;
     void Export1Click();
+    // File > "Import CSV..." and "Export CSV..." (UFPrincipalCSV.cpp).
+    void ImportCSV1Click();
+    void ExportCSV1Click();
 
     // ---- Controls of the frame (objectNames as the members) -----------------------
     QWidget *PanelGlobalMenu = nullptr;
@@ -157,6 +160,8 @@ public:
     QMenu *Reopen1 = nullptr;
     QAction *Close1 = nullptr;
     QAction *Export1 = nullptr;
+    QAction *ImportCSV1 = nullptr;
+    QAction *ExportCSV1 = nullptr;
     QAction *Exit1 = nullptr;
     QAction *TableList1 = nullptr;
     QAction *SQLQueryPanel1 = nullptr;

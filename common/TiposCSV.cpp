@@ -290,10 +290,10 @@ qint64 ValoresQueCambian(const ResumenColumna &r, const QString &tipo, bool vaci
 
 QString DescribirTipo(const ResumenColumna &r, const QString &tipo, bool vaciosComoNull, const QString &nombre) {
     const PropuestaTipo propuesta = ProponerTipo(r);
+    // An existing column (named) is told by what it does to the values, not why another
+    // type was not proposed.
     if (tipo == propuesta.tipo && nombre.isEmpty())
         return propuesta.motivo;
-    if (!nombre.isEmpty() && tipo == propuesta.tipo)
-        return nombre + propuesta.motivo.mid(propuesta.tipo.size());
     const QString etiqueta = nombre.isEmpty() ? tipo : nombre;
     const qint64 n = ValoresQueCambian(r, tipo, vaciosComoNull);
     const QString cuantos = QLocale().toString(n);

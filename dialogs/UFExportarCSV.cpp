@@ -81,6 +81,7 @@ TFExportarCSV::TFExportarCSV(SqliteConnection &conn, SqliteQuery *resultado, QWi
     QWidget *panel = CrearPanelBotones(this, "Panel1", {BExportar, BCancelar});
 
     auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
     grid->addWidget(etiqueta(QStringLiteral("&Table:"), "LabelOrigen", CBOrigen), 0, 0);
     grid->addWidget(CBOrigen, 0, 1);
     grid->addWidget(etiqueta(QStringLiteral("&Separator:"), "LabelSeparador", CBSeparador), 1, 0);
@@ -119,7 +120,7 @@ TFExportarCSV::TFExportarCSV(SqliteConnection &conn, SqliteQuery *resultado, QWi
     connect(BElegirArchivo, &QPushButton::clicked, this, comando([this] { BElegirArchivoClick(); }));
     connect(BExportar, &QPushButton::clicked, this, comando([this] { BExportarClick(); }));
     connect(BCancelar, &QPushButton::clicked, this, [this] { BCancelarClick(); });
-    resize(480, 360);
+    resize(480, 300);
 }
 
 void TFExportarCSV::BElegirArchivoClick() {

@@ -136,7 +136,7 @@ TFImportarCSV::TFImportarCSV(SqliteConnection &conn, QWidget *owner, const QStri
     QWidget *panel = CrearPanelBotones(this, "Panel1", {BImportar, BCancelar});
 
     auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
+    grid->setHorizontalSpacing(8);
     grid->addWidget(etiqueta(QStringLiteral("&File:"), "LabelArchivo", EditArchivo), 0, 0);
     auto *fila = new QHBoxLayout;
     fila->addWidget(EditArchivo, 1);
@@ -148,6 +148,7 @@ TFImportarCSV::TFImportarCSV(SqliteConnection &conn, QWidget *owner, const QStri
     fila = new QHBoxLayout;
     fila->addWidget(CBSeparador);
     fila->addWidget(EditSeparador);
+    fila->addSpacing(6);
     fila->addWidget(LabelSeparador, 1);
     grid->addLayout(fila, 1, 4, 1, 2);
     grid->addWidget(etiqueta(QStringLiteral("&Quote:"), "LabelComilla", CBComilla), 2, 0);
@@ -155,6 +156,7 @@ TFImportarCSV::TFImportarCSV(SqliteConnection &conn, QWidget *owner, const QStri
     grid->addWidget(etiqueta(QStringLiteral("&Encoding:"), "LabelCodificacionTitulo", CBCodificacion), 2, 3);
     fila = new QHBoxLayout;
     fila->addWidget(CBCodificacion);
+    fila->addSpacing(6);
     fila->addWidget(LabelCodificacion, 1);
     grid->addLayout(fila, 2, 4, 1, 2);
     fila = new QHBoxLayout;

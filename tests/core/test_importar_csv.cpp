@@ -458,3 +458,23 @@ TEST(ImportarCSVNombres, NamesFromTheFileAreMadeUsable) {
               QStringLiteral("CREATE TABLE \"a\"\"b\" (\"x\"\"y\" TEXT, \"k\" INTEGER PRIMARY KEY)"));
     EXPECT_EQ(SentenciaInsertarCSV(QStringLiteral("t"), {"a", "b"}), QStringLiteral("INSERT INTO \"t\" (\"a\", \"b\") VALUES (?, ?)"));
 }
+
+// A result whose reading was stopped is written whole: its statement runs again.
+TEST_F(ImportarCSVTest, AStoppedResultIsExportedWhole) {
+    abrir({"CREATE TABLE t(n)",
+           "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 5000) INSERT INTO t SELECT i FROM c"});
+    SqliteQuery q(conn);
+    q.setSQL(QStringLiteral("SELECT n FROM t ORDER BY n"));
+    q.openFirstRows(0);
+    q.stopFetching();
+    ASSERT_EQ(q.fetchState(), SqliteQuery::FetchState::Stopped);
+    ASSERT_LT(q.recordCount(), 5000);
+    const QString out = tmp.file(QStringLiteral("r.csv"));
+    OpcionesEscrituraCSV o;
+    o.finCRLF = false;
+    EXPECT_EQ(ExportarResultadoCSV(conn, q, o, out).filas, 5000);
+    const QList<QByteArray> lineas = leerArchivo(out).split('\n');
+    ASSERT_EQ(lineas.size(), 5002); // the header, 5000 rows, the empty text after the last line end
+    EXPECT_EQ(lineas[1], "1");
+    EXPECT_EQ(lineas[5000], "5000");
+}

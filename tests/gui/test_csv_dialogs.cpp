@@ -1,8 +1,14 @@
 // The "Import CSV" and "Export CSV" dialogs: their controls and defaults, the types
 // proposed under the preview with their reasons, the switch to target columns matched
 // by name when the table exists, the question before values change, a malformed file,
-// Cancel during an import, the export's options and refusals, and every control named
-// and reachable by the keyboard.
+// Cancel during an import, the export's options and refusals, every control named and
+// reachable by the keyboard, and the File menu and result grid items of the main window.
+#include "gui/VentanaFixture.h"
+
+#include "app/ParteDatos.h"
+#include "app/ParteSQL.h"
+#include "app/ParteTablas.h"
+
 #include "common/ImportarCSV.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
@@ -10,15 +16,21 @@
 #include "dialogs/UFImportarCSV.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestUtil.h"
+#include "widgets/DataGrid.h"
+#include "widgets/SqlEditor.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
@@ -236,4 +248,87 @@ TEST_F(DialogosCSVTest, EveryControlIsNamedAndReachedByTheKeyboard) {
     // Buttons carry mnemonics.
     EXPECT_EQ(importar.BImportar->text(), QStringLiteral("&Import"));
     EXPECT_EQ(exportar.BExportar->text(), QStringLiteral("&Export"));
+}
+
+// ---- Through the main window ------------------------------------------------------------
+
+namespace {
+class VentanaCSVTest : public VentanaTest {};
+} // namespace
+
+TEST_F(VentanaCSVTest, FileMenuImportReloadsTheListAndTheOpenGrid) {
+    const QString db = base(QStringLiteral("w.db"), {"CREATE TABLE t(a TEXT, b INTEGER)", "INSERT INTO t VALUES('x', 1)"});
+    TFPrincipal &v = iniciar({db});
+    auto *file = v.menuBar()->findChild<QMenu *>(QStringLiteral("File1"));
+    ASSERT_NE(file, nullptr);
+    QStringList items;
+    for (QAction *a : file->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items.mid(items.indexOf(QStringLiteral("Export"))),
+              (QStringList{"Export", "Import CSV...", "Export CSV...", "-", "Exit"}));
+
+    v.tablas().LBTablas->setCurrentRow(0);
+    ASSERT_EQ(v.TablaActual, QStringLiteral("t"));
+    EXPECT_EQ(v.datos().DBGDatos->model()->rowCount(), 1);
+    const QString csv = prog.file(QStringLiteral("more.csv"));
+    escribirArchivo(csv, "B,A\n2,y\n3,z\n");
+    p.siDialogo([&](QDialog &d) {
+        auto &imp = static_cast<TFImportarCSV &>(d);
+        imp.EditArchivo->setText(csv);
+        imp.Analizar();
+        imp.CBTabla->setCurrentText(QStringLiteral("t"));
+        EXPECT_EQ(imp.CBColumnas[0]->currentText(), QStringLiteral("b"));
+        pulsar(d, "BImportar");
+    });
+    v.ImportCSV1->trigger();
+    EXPECT_EQ(v.datos().DBGDatos->model()->rowCount(), 3);
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT a, b FROM t ORDER BY b")), (QStringList{"x|1", "y|2", "z|3"}));
+
+    // A new table appears in the list.
+    p.siDialogo([&](QDialog &d) {
+        auto &imp = static_cast<TFImportarCSV &>(d);
+        imp.EditArchivo->setText(csv);
+        imp.Analizar();
+        EXPECT_EQ(imp.CBTabla->currentText(), QStringLiteral("more"));
+        pulsar(d, "BImportar");
+    });
+    v.ImportCSV1->trigger();
+    EXPECT_EQ(v.tablas().LBTablas->findItems(QStringLiteral("more"), Qt::MatchExactly).size(), 1);
+    EXPECT_TRUE(p.agotado());
+}
+
+TEST_F(VentanaCSVTest, TheResultGridSavesAsCSV) {
+    TFPrincipal &v = iniciar({base(QStringLiteral("w.db"))});
+    auto *popup = v.sql().PopupMenuGrillaSQL;
+    QStringList items;
+    for (QAction *a : popup->actions()) items << a->text();
+    EXPECT_EQ(items, (QStringList{"Save as XML", "Save as HTML", "Save as Text", "Save as CSV"}));
+    v.sql().MemoSQL->setText(QStringLiteral("SELECT 1 AS one, 'a,b' AS two"));
+    v.sql().BEjecutarSQL->click();
+    const QString out = prog.file(QStringLiteral("r.csv"));
+    p.siDialogo([&](QDialog &d) {
+        auto &exp = static_cast<TFExportarCSV &>(d);
+        EXPECT_EQ(exp.CBOrigen->currentText(), QStringLiteral("(last SQL result)"));
+        exp.EditArchivo->setText(out);
+        pulsar(d, "BExportar");
+    });
+    popup->findChild<QAction *>(QStringLiteral("SaveasCSV1"))->trigger();
+    EXPECT_EQ(leerArchivo(out), QByteArray("one,two\r\n1,\"a,b\"\r\n"));
+    // A failed RETURNING statement leaves no result open; running it again to save it
+    // would write: it is not offered, and "Save as CSV" says why.
+    v.sql().MemoSQL->setText(QStringLiteral("CREATE TABLE u(x UNIQUE)"));
+    v.sql().BEjecutarSQL->click();
+    v.sql().MemoSQL->setText(QStringLiteral("INSERT INTO u VALUES (1), (1) RETURNING x"));
+    v.sql().BEjecutarSQL->click();
+    p.limpiar();
+    popup->findChild<QAction *>(QStringLiteral("SaveasCSV1"))->trigger();
+    EXPECT_EQ(p.mensajes(), QStringList{"There is no result to save: the last statement changes data, and it is not "
+                                        "run again to save one."});
+    p.siDialogo([&](QDialog &d) {
+        QStringList origenes;
+        auto *cb = static_cast<TFExportarCSV &>(d).CBOrigen;
+        for (int i = 0; i < cb->count(); ++i) origenes << cb->itemText(i);
+        EXPECT_EQ(origenes, (QStringList{"t", "u"}));
+        d.reject();
+    });
+    v.ExportCSV1->trigger();
 }
