@@ -130,7 +130,7 @@ void LectorCSV::iniciar(const OpcionesLecturaCSV &opciones) {
         decodificador_ = std::make_unique<QStringDecoder>(codificacion_ == CodificacionLeida::Utf16LE
                                                               ? QStringConverter::Utf16LE
                                                               : QStringConverter::Utf16BE,
-                                                          QStringConverter::Flag::Stateless);
+                                                          QStringConverter::Flag::ConvertInitialBom);
 }
 
 void LectorCSV::validarUtf8(const char *p, qsizetype n, bool fin) {
@@ -239,7 +239,17 @@ bool LectorCSV::leerBloque() {
             }
             fin_ = w - buf_.data();
         } else {
-            const QString texto = decodificador_->decode(QByteArrayView(crudo_.data(), n));
+            // The decoder carries an odd byte to the next block, not the first half of a
+            // character of two units: that is held back here.
+            QString texto = decodificador_->decode(QByteArrayView(crudo_.data(), n));
+            if (!altoPendiente_.isNull()) {
+                texto.prepend(altoPendiente_);
+                altoPendiente_ = QChar();
+            }
+            if (n > 0 && !texto.isEmpty() && texto.back().isHighSurrogate()) {
+                altoPendiente_ = texto.back();
+                texto.chop(1);
+            }
             const QByteArray utf8 = texto.toUtf8();
             agregarUtf8(utf8.constData(), utf8.size());
         }

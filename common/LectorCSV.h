@@ -23,6 +23,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QChar>
 #include <QString>
 
 #include <memory>
@@ -112,6 +113,7 @@ private:
 
     std::unique_ptr<QIODevice> dispositivo_;
     std::unique_ptr<QStringDecoder> decodificador_;
+    QChar altoPendiente_; // UTF-16: a block's last unit, the first half of a pair
     char sep_ = ',';
     char comilla_ = '"';
     CodificacionLeida codificacion_ = CodificacionLeida::Utf8;

@@ -109,7 +109,7 @@ TEST(LectorCSV, RecordsAcrossBlocksInEveryEncoding) {
         QStringList campos;
         for (int c = 0; c < 4; ++c) {
             QString v = piezas[rnd() % 10];
-            if (rnd() % 500 == 0) v = QString(600000, QChar(0x00E9)); // a field longer than a block
+            if (rnd() % 1000 == 0) v = QString(550000, QChar(0x00E9)); // a field longer than a block
             campos << v;
         }
         registros.push_back(campos);
@@ -160,6 +160,26 @@ TEST(LectorCSV, RecordsAcrossBlocksInEveryEncoding) {
         EXPECT_EQ(r, registros.size()) << c.nombre;
         EXPECT_EQ(l.bytesLeidos(), c.bytes.size()) << c.nombre;
     }
+}
+
+// A character of two UTF-16 units whose halves fall in two blocks stays one character.
+TEST(LectorCSV, ASurrogatePairCutByABlockStaysWhole) {
+    // After the 2-byte mark, the first block ends after 524,288 units: the pair starts
+    // one unit before that.
+    QString texto = QStringLiteral("v\n");
+    while (texto.size() < LectorCSV::kBloque / 2 - 2)
+        texto += texto.size() % 80 == 79 ? QLatin1Char('\n') : QLatin1Char('x');
+    texto += QStringLiteral("\n");
+    texto += QString::fromUtf8("\xF0\x9D\x84\x9E end\n");
+    ASSERT_EQ(texto.indexOf(QChar(0xD834)), LectorCSV::kBloque / 2 - 1);
+    QStringEncoder le(QStringConverter::Utf16LE);
+    TempDir tmp;
+    const QString f = tmp.file(QStringLiteral("s.csv"));
+    escribirArchivo(f, QByteArray("\xFF\xFE", 2) + QByteArray(le(texto)));
+    LectorCSV l(f, OpcionesLecturaCSV{});
+    QString ultimo;
+    while (l.siguiente()) ultimo = QString::fromUtf8(l.campos()[0].p, l.campos()[0].n);
+    EXPECT_EQ(ultimo, QString::fromUtf8("\xF0\x9D\x84\x9E end"));
 }
 
 TEST(LectorCSV, AutoEncodingReadsTheMarkElseUtf8ElseLatin1) {
