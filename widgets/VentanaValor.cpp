@@ -122,18 +122,27 @@ VentanaValor::VentanaValor(Valor valor, QWidget *parent)
     resize(760, 520);
     mostrarContenido();
     if (resto_) {
-        // The value is read into one buffer of its final size, which the views show as
-        // it grows without a copy; the pieces come between repaints.
+        // The rest is read in pieces between repaints into one buffer of the value's
+        // size, which the views show as it grows without a copy. A window on screen
+        // starts once its first screen is painted (the window and its views paint in one
+        // pass), so the start shows at once.
         if (valor_.total > 0)
             leido_.reserve(qsizetype(valor_.total));
         auto *reloj = new QTimer(this);
         connect(reloj, &QTimer::timeout, this, [this, reloj] {
+            if (isVisible() && !pintada_)
+                return;
             leerTrozo();
             if (!resto_)
                 reloj->stop();
         });
         reloj->start(0);
     }
+}
+
+void VentanaValor::paintEvent(QPaintEvent *e) {
+    QDialog::paintEvent(e);
+    pintada_ = true;
 }
 
 VentanaValor::~VentanaValor() {

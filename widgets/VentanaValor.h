@@ -74,6 +74,9 @@ public:
     VisorImagen *visorImagen() const { return imagen_; }
     VisorJson *visorJson() const { return json_; }
 
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
 private:
     void leerTrozo();
     void completado();
@@ -96,6 +99,7 @@ private:
     bool vistaElegida_ = false; // the user chose a view: it is never changed for them
     bool eligiendo_ = false;
     LeerResto resto_;
+    bool pintada_ = false; // the first screen has been painted
     QByteArray leido_;  // what has been read of a value given by its start
     QByteArray cargado_; // a value loaded from a file or applied, until the cell holds it
     // Which pages show the current value (the others are filled when shown).

@@ -548,3 +548,25 @@ TEST_F(VentanaValorTabla, OpenValueIsInThePopUpMenuAndOnShiftEnterAndADoubleClic
     EXPECT_TRUE(p.agotado());
     EXPECT_FALSE(td.editing());
 }
+
+TEST(VentanaValorVistas, LargeAndOddTextsOpenWithoutHarm) {
+    // 10 MB of JSON: laid out and folded in the JSON view.
+    QByteArray json("[");
+    for (int i = 0; json.size() < 10 * 1000 * 1000; ++i)
+        json += QByteArray("{\"id\":") + QByteArray::number(i) + ",\"name\":\"customer number " + QByteArray::number(i) +
+                "\",\"tags\":[\"a\",\"b\"]},";
+    json += "{}]";
+    VentanaValor grande(valorDe(CellType::Text, json));
+    grande.show();
+    vaciar();
+    EXPECT_EQ(grande.vista(), VistaValor::Json);
+    EXPECT_EQ(grande.visorJson()->estado(), QStringLiteral("Valid JSON, 3 levels deep"));
+    grande.visorJson()->plegarDesde(1);
+
+    // Invalid UTF-8 in a TEXT: shown, and said.
+    VentanaValor raro(valorDe(CellType::Text, "a\xF1o"));
+    raro.show();
+    vaciar();
+    EXPECT_EQ(raro.editorTexto()->toPlainText(), QStringLiteral("a\uFFFDo"));
+    EXPECT_TRUE(hijo<QLabel>(raro, "LabelTamano")->text().contains(QStringLiteral("not valid UTF-8")));
+}
