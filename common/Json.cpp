@@ -248,7 +248,7 @@ QByteArray sangrarJson(QByteArrayView texto) {
     int nivel = 0;
     auto nuevaLinea = [&out](int nivel) {
         out.append('\n');
-        out.append(QByteArray(qsizetype(nivel) * 2, ' '));
+        out.append(qsizetype(nivel) * 2, ' ');
     };
     for (qint64 i = 0; i < n;) {
         const char c = p[i];

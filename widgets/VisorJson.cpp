@@ -2,6 +2,7 @@
 #include "widgets/VisorJson.h"
 
 #include "common/Json.h"
+#include "widgets/Comandos.h"
 #include "widgets/VisorTexto.h"
 
 #include <Qsci/qscilexerjson.h>
@@ -108,19 +109,30 @@ bool VisorJson::modificado() const { return editor_->isModified(); }
 void VisorJson::setModificado(bool m) { editor_->setModified(m); }
 
 void VisorJson::plegarDesde(int nivel) {
-    // The lexer sets the fold levels as it styles: the whole text is styled first.
-    editor_->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
-    const long lineas = editor_->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
-    for (long l = 0; l < lineas; ++l) {
-        const long nv = editor_->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, (unsigned long)l);
-        if (!(nv & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG))
-            continue;
-        const long hondo = (nv & QsciScintillaBase::SC_FOLDLEVELNUMBERMASK) - QsciScintillaBase::SC_FOLDLEVELBASE;
-        const bool plegar = nivel > 0 && hondo >= nivel;
-        editor_->SendScintilla(QsciScintillaBase::SCI_FOLDLINE, (unsigned long)l,
-                               plegar ? long(QsciScintillaBase::SC_FOLDACTION_CONTRACT)
-                                      : long(QsciScintillaBase::SC_FOLDACTION_EXPAND));
+    // A text of megabytes has hundreds of thousands of containers: seconds of work.
+    CursorEspera espera;
+    editor_->setUpdatesEnabled(false);
+    if (nivel <= 0) {
+        editor_->SendScintilla(QsciScintillaBase::SCI_FOLDALL, long(QsciScintillaBase::SC_FOLDACTION_EXPAND));
+    } else {
+        // The lexer sets the fold levels as it styles: the whole text is styled first.
+        // Folding a container hides those inside it, so only the ones at `nivel` fold.
+        editor_->SendScintilla(QsciScintillaBase::SCI_FOLDALL, long(QsciScintillaBase::SC_FOLDACTION_EXPAND));
+        editor_->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
+        const long lineas = editor_->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+        for (long l = 0; l < lineas; ++l) {
+            const long nv = editor_->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, (unsigned long)l);
+            if (!(nv & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG) ||
+                (nv & QsciScintillaBase::SC_FOLDLEVELNUMBERMASK) - QsciScintillaBase::SC_FOLDLEVELBASE != nivel)
+                continue;
+            const long ultima = editor_->SendScintilla(QsciScintillaBase::SCI_GETLASTCHILD, (unsigned long)l, -1L);
+            editor_->SendScintilla(QsciScintillaBase::SCI_SETFOLDEXPANDED, (unsigned long)l, 0L);
+            if (ultima > l)
+                editor_->SendScintilla(QsciScintillaBase::SCI_HIDELINES, (unsigned long)(l + 1), ultima);
+            l = std::max(l, ultima);
+        }
     }
+    editor_->setUpdatesEnabled(true);
     const int i = nivel_->findData(nivel);
     if (i >= 0)
         nivel_->setCurrentIndex(i);

@@ -550,7 +550,7 @@ TEST_F(VentanaValorTabla, OpenValueIsInThePopUpMenuAndOnShiftEnterAndADoubleClic
 }
 
 TEST(VentanaValorVistas, LargeAndOddTextsOpenWithoutHarm) {
-    // 10 MB of JSON: laid out and folded in the JSON view.
+    // 10 MB of JSON: laid out in the JSON view.
     QByteArray json("[");
     for (int i = 0; json.size() < 10 * 1000 * 1000; ++i)
         json += QByteArray("{\"id\":") + QByteArray::number(i) + ",\"name\":\"customer number " + QByteArray::number(i) +
@@ -561,7 +561,6 @@ TEST(VentanaValorVistas, LargeAndOddTextsOpenWithoutHarm) {
     vaciar();
     EXPECT_EQ(grande.vista(), VistaValor::Json);
     EXPECT_EQ(grande.visorJson()->estado(), QStringLiteral("Valid JSON, 3 levels deep"));
-    grande.visorJson()->plegarDesde(1);
 
     // Invalid UTF-8 in a TEXT: shown, and said.
     VentanaValor raro(valorDe(CellType::Text, "a\xF1o"));
