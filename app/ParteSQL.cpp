@@ -172,10 +172,7 @@ void ParteSQL::conectar() {
     accionAbrirValor(DBGSQL, PopupMenuGrillaSQL, [this] { VerValorSQL(DBGSQL->currentIndex(), true); });
     DBGSQL->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGSQL, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) {
-                celdaBajoMenu(DBGSQL, pos);
-                PopupMenuGrillaSQL->exec(DBGSQL->viewport()->mapToGlobal(pos));
-            });
+            [this](const QPoint &pos) { PopupMenuGrillaSQL->exec(DBGSQL->viewport()->mapToGlobal(pos)); });
 
     connect(BEjecutarSQL, &QPushButton::clicked, this, comando([this] { BEjecutarSQLClick(); }));
     connect(BOpenSQL, &QPushButton::clicked, this, comando([this] { BOpenSQLClick(); }));

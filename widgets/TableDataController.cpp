@@ -36,10 +36,10 @@ TableDataController::TableDataController(QTableView *view, TableDataModel *model
             abrirValorTabla(vista, vista->currentIndex());
     });
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        celdaBajoMenu(view_, pos);
-        menu_->exec(view_->viewport()->mapToGlobal(pos));
-    });
+    // A right click has made the cell under it current already; the Menu key keeps the
+    // current cell.
+    connect(view_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { menu_->exec(view_->viewport()->mapToGlobal(pos)); });
     // A BLOB's symbol has no editor: a double click opens its value instead. (Long text
     // opens the same window from the delegate, in place of an editor.)
     connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
