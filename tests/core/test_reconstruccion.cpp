@@ -361,6 +361,36 @@ TEST_F(Reconstruccion, OddTableAndColumnNames) {
     limpio();
 }
 
+TEST_F(Reconstruccion, HostileDeclaredTypesComeBackAsTheyWere) {
+    // Each type as SQLite records it must survive a rebuild: no column gained, no
+    // constraint or collation made out of a type's text, no value converted.
+    abrir({"CREATE TABLE t(a \"TEXT, injected INTEGER DEFAULT 666\", b \"TEXT COLLATE NOCASE UNIQUE\", "
+           "c 'str type', d VARCHAR (30), e DOUBLE   PRECISION, f [br type], g \"q\"\"x\", h INT(10,   2), "
+           "i NUMERIC(+1, -2), j \"\", k, l \"INTEGER PRIMARY KEY\", m \"TEXT) , z (INT\", n \"a\nb\", "
+           "o `REAL CHECK (o > 0)`, p REAL, q DATETIME)",
+           "INSERT INTO t VALUES ('1', 'Abc', 3, 4, 5.5, x'06', 7, 8, 9, 10, 11, 12, 13, 14, -15, 16, '2020-01-01')"});
+    const QString xinfo = QStringLiteral("SELECT cid, name, type, \"notnull\", pk, hidden FROM pragma_table_xinfo('t')");
+    const QString tipos = QStringLiteral("SELECT typeof(a), typeof(b), typeof(c), typeof(d), typeof(e), typeof(f), "
+                                         "typeof(g), typeof(h), typeof(i), typeof(j), typeof(k), typeof(l), "
+                                         "typeof(m), typeof(n), typeof(o), typeof(p), typeof(q) FROM t");
+    const QStringList columnas = sel(xinfo);
+    const QStringList valores = sel(tipos);
+    ASSERT_EQ(columnas.size(), 17);
+
+    ResultadoReconstruccion r = agregar(QStringLiteral("t"), campo("r", "TEXT"));
+    ASSERT_TRUE(r.hecho) << r.error.toStdString();
+    EXPECT_EQ(sel(xinfo), columnas + QStringList{"17|r|TEXT|0|0|0"});
+    EXPECT_EQ(sel(tipos), valores);
+    r = borrar(QStringLiteral("t"), 17);
+    ASSERT_TRUE(r.hecho) << r.error.toStdString();
+    EXPECT_EQ(sel(xinfo), columnas);
+    EXPECT_EQ(sel(tipos), valores);
+    // No UNIQUE or NOCASE came out of b's type, no CHECK out of o's.
+    EjecutarSentencia(q, QStringLiteral("INSERT INTO t(b, o) VALUES ('ABC', -1), ('abc', -2)"));
+    EXPECT_EQ(sel(QStringLiteral("SELECT count(*) FROM t WHERE b = 'abc'")), QStringList{"1"});
+    limpio();
+}
+
 TEST(PartesNoExpresables, WhatAFieldListCannotHold) {
     struct Caso {
         const char *sql;
