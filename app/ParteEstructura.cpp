@@ -262,13 +262,28 @@ bool ParteEstructura::reconstruir(CambioCampos cambio, const QString &tabla, con
     // A changed grid row goes in before the rebuild: the rebuilt table may number its
     // rows anew, and the row's key would then name another row.
     const bool publicada = marco_.PublicarFilaPendiente();
+    const PlanReconstruccion plan = ArmarPlanReconstruccion(cambio, tabla, original, JvLVFields->campos());
+    if (publicada && plan.soloRenombre) {
+        // A rename alone keeps the whole table as it is; only when SQLite cannot do it in
+        // place does it take the rebuild below, with its question.
+        ResultadoReconstruccion r;
+        {
+            CursorEspera espera;
+            r = EjecutarRenombre(c_.LConn, c_.LQueryEjecutador1, plan);
+        }
+        if (r.hecho)
+            return true;
+        if (!r.sinAlterTable) {
+            prompts().mensaje(r.error);
+            return false;
+        }
+    }
     const QStringList partes = publicada ? PartesNoExpresables(marco_.ObtenerSQLCreacion(tabla)) : QStringList();
     if (!publicada || (!partes.isEmpty() && !prompts().confirmar(PreguntaPartesPerdidas(tabla, partes)))) {
         JvLVFields->setCampos(original);
         JvLVFields->seleccionarFila(fila);
         return false;
     }
-    const PlanReconstruccion plan = ArmarPlanReconstruccion(cambio, tabla, original, JvLVFields->campos());
 
     // The busy cursor from the moment nothing more is asked; an added field's CREATE
     // statement is shown first.

@@ -40,7 +40,10 @@ void ParteTablas::alConectar() {
     RefrescarViews();
 }
 
-void ParteTablas::antesDeDesconectar() { LBTablas->clear(); }
+void ParteTablas::antesDeDesconectar() {
+    LBTablas->clear();
+    hayTablaActual_ = false;
+}
 
 bool ParteTablas::hayTablas() const { return LBTablas->count() > 0; }
 
@@ -176,7 +179,7 @@ void ParteTablas::LBTablasContextPopup(const QPoint &pos) {
         return;
     // Already the loaded table: loading it again would only throw away an edit in the
     // data grid.
-    if (item->isSelected() && item->text() == c_.TablaActual)
+    if (item->isSelected() && hayTablaActual_ && item->text() == c_.TablaActual)
         return;
     {
         // Selected without the keyboard path's own load; the click below loads it once.
@@ -219,6 +222,7 @@ void ParteTablas::LBTablasClick() {
         throw;
     }
     c_.TablaActual = tabla;
+    hayTablaActual_ = true;
     marco_.MostrarEstructura(tabla);
 }
 
@@ -234,7 +238,7 @@ void ParteTablas::BNuevaTablaClick() {
 }
 
 void ParteTablas::ShowCreateTableSQL1Click() {
-    if (c_.TablaActual.isEmpty()) {
+    if (!hayTablaActual_) {
         prompts().mensaje(QStringLiteral("Please first select a table"));
         return;
     }

@@ -16,9 +16,9 @@ bool ParteTablas::tablaResaltada() {
         return false;
     // The menu's right-click already made it current; a highlight that reached the list
     // any other way is loaded here, so nothing acts on a table the user does not see.
-    if (sel.first()->text() != c_.TablaActual)
+    if (!hayTablaActual_ || sel.first()->text() != c_.TablaActual)
         LBTablasClick();
-    return sel.first()->text() == c_.TablaActual;
+    return hayTablaActual_ && sel.first()->text() == c_.TablaActual;
 }
 
 void ParteTablas::Vaciartabla1Click() {

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <initializer_list>
+#include <ostream>
+
+// Failure messages show a text as its characters, not as the bytes of its storage.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 class TempDir {
 public:
