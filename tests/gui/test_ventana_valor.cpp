@@ -38,8 +38,6 @@
 
 #include <sqlite3.h>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 void vaciar() {
