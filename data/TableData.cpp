@@ -408,6 +408,15 @@ private:
 
 // Values are read piecewise as the file stores them, so only a UTF-8 database can hand
 // its text over that way.
+// PRAGMA schema_version, or -1 when it cannot be read.
+qint64 versionEsquema(sqlite3 *db) {
+    sqlite3_stmt *crudo = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &crudo, nullptr) != SQLITE_OK)
+        return -1;
+    const Sentencia stmt(crudo);
+    return stmt && sqlite3_step(stmt.get()) == SQLITE_ROW ? sqlite3_column_int64(stmt.get(), 0) : -1;
+}
+
 bool textoEnUtf8(sqlite3 *db) {
     sqlite3_stmt *crudo = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &crudo, nullptr) != SQLITE_OK)
@@ -489,6 +498,8 @@ void TableData::open() {
     if (!conn_.connected())
         conn_.connect();
     sqlite3 *db = conn_.handle();
+    // Read before the rows: a VACUUM in between then counts as one after the read.
+    const qint64 version = versionEsquema(db);
 
     // First the table's own columns, to pick a name for the row key that no column
     // shadows; a real column called rowid would otherwise be read (and written) as the key.
@@ -619,6 +630,7 @@ void TableData::open() {
     parciales_ = std::move(parciales);
     readOnlyReason_ = reason;
     keyAlias_ = keyAlias;
+    versionEsquema_ = version;
     state_ = State::Browsing;
     current_ = rows_->rowCount() > 0 ? 0 : -1;
     insertAt_ = -1;
@@ -650,6 +662,7 @@ void TableData::close() {
     readOnlyReason_ = ReadOnlyReason::None;
     keyName_.clear();
     keyAlias_ = -1;
+    versionEsquema_ = -1;
     parciales_.clear();
     notify([](TableDataListener *l) { l->tableReset(); });
     notify([](TableDataListener *l) { l->cursorChanged(); });
@@ -1193,8 +1206,17 @@ void TableData::post() {
             }
             sql += QStringLiteral(" WHERE ") + keyName_ + QStringLiteral(" = ?");
             valores.push_back(Cell::fromInteger(key));
+            // While the schema version is the one read, no VACUUM or rebuild came between:
+            // the key still names the row read, and only what this edit overwrites must
+            // be as it was read. Otherwise the key may be stale and the whole row must match.
+            std::vector<int> campos = camposIdentidad(current_);
+            const qint64 version = campos.empty() ? -1 : versionEsquema(conn_.handle());
+            if (version >= 0 && version == versionEsquema_)
+                campos.erase(std::remove_if(campos.begin(), campos.end(),
+                                            [this](int f) { return !changed_[size_t(f)]; }),
+                             campos.end());
             std::vector<Cell> identidad, fila;
-            const QString condicion = condicionIdentidad(current_, camposIdentidad(current_), identidad, fila);
+            const QString condicion = condicionIdentidad(current_, campos, identidad, fila);
             if (!condicion.isEmpty()) {
                 sql += QStringLiteral(" AND ") + condicion;
                 valores.insert(valores.end(), identidad.begin(), identidad.end());

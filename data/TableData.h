@@ -21,10 +21,12 @@
 //
 // A rowid is a row's lasting identity only when it is the table's INTEGER PRIMARY KEY:
 // in any other table a VACUUM (the program's, or another program's) numbers the rows
-// anew, and a key read before it names another row afterwards. So in such a table an
-// edit or a delete also requires the row to hold every value the rows were read with
-// (`camposIdentidad`); a write that finds no such row changes nothing and throws
-// FilaNoEscrita, as does one whose row another program deleted.
+// anew, and a key read before it names another row afterwards. So in such a table a
+// write also requires the row to hold the values the rows were read with: a delete every
+// value (`camposIdentidad`), an edit the values of the columns it changes — or every
+// value, once the schema version differs from the one at the read (VACUUM and rebuilds
+// change it, so the key itself may be stale). A write that finds no such row changes
+// nothing and throws FilaNoEscrita, as does one whose row another program deleted.
 #pragma once
 
 #include "data/AppError.h"
@@ -225,9 +227,10 @@ public:
     // True once the user set this value of the row being edited or inserted; only such
     // values are written by a post.
     bool fieldModified(int field) const;
-    // The fields whose stored values an edit or a delete of `row` must still find beside
-    // the row key: none when the key is the table's INTEGER PRIMARY KEY, else every field
-    // the rows hold whole (a value held only as its start cannot be compared).
+    // The fields whose stored values a delete of `row` must still find beside the row key
+    // (an edit: those of them it changes, unless the schema version moved since the read):
+    // none when the key is the table's INTEGER PRIMARY KEY, else every field the rows
+    // hold whole (a value held only as its start cannot be compared).
     std::vector<int> camposIdentidad(int row) const;
 
     // Setting a value of the current row (editing or inserting only). Text is converted
@@ -311,6 +314,8 @@ private:
     ReadOnlyReason readOnlyReason_ = ReadOnlyReason::None;
     QString keyName_;
     int keyAlias_ = -1; // the INTEGER PRIMARY KEY column that is the row key, if any
+    // PRAGMA schema_version when the rows were read (-1: unknown): VACUUM changes it.
+    qint64 versionEsquema_ = -1;
     // Values the rows hold only the start of, by row key and field: their whole size.
     std::map<std::pair<qint64, int>, qint64> parciales_;
     std::vector<FieldInfo> fields_;

@@ -98,48 +98,55 @@ TEST_F(CambiosAjenosTest, AfterAVacuumEditsLandOnTheRowsShownOrNowhere) {
     EXPECT_EQ(db("SELECT name, qty FROM t"), (QStringList{"C|1", "d|1", "E|1"}));
 }
 
-// A post or delete whose row another program deleted, or (in a table whose key can be
-// renumbered) changed, writes nothing and says so; the edit stays for a Refresh. A table
-// whose INTEGER PRIMARY KEY is the key compares nothing but the key, as always.
+// A post or delete whose row another program deleted, or changed, writes nothing and says
+// so; the edit stays for a Refresh. In a table whose key can be renumbered a delete needs
+// the whole row as read, an edit (no VACUUM since the read) the columns it overwrites; a
+// table whose INTEGER PRIMARY KEY is the key compares nothing but the key, as always.
 TEST_F(CambiosAjenosTest, ARowDeletedOrChangedByAnotherProgramIsNotWrittenAndTheUserIsTold) {
-    crear({"CREATE TABLE k(id INTEGER PRIMARY KEY, v TEXT)", "INSERT INTO k VALUES(1, 'a'), (2, 'b'), (3, 'c')",
-           "CREATE TABLE r(v TEXT COLLATE NOCASE, w TEXT)", "INSERT INTO r VALUES('a', 'x'), ('b', 'x'), ('c', 'x')"});
+    crear({"CREATE TABLE k(id INTEGER PRIMARY KEY, v TEXT)", "CREATE TABLE r(v TEXT COLLATE NOCASE, w TEXT)"});
+    using M = FilaNoEscrita::Motivo;
     struct Caso {
-        const char *tabla; // k or r
+        const char *tabla;        // k or r
+        int campo;                // the column the user edits: v
         const char *otroPrograma; // run by another connection after the rows were read
-        std::optional<FilaNoEscrita::Motivo> motivo;
+        std::optional<M> borrar, publicar;
+        const char *despues; // the row after the post
     };
     const Caso casos[] = {
-        {"k", "DELETE FROM k WHERE id = 2", FilaNoEscrita::Motivo::Borrada},
-        {"k", "UPDATE k SET v = 'B' WHERE id = 2", std::nullopt}, // the key is the row
-        {"r", "DELETE FROM r WHERE v = 'b'", FilaNoEscrita::Motivo::Borrada},
-        {"r", "UPDATE r SET v = 'B' WHERE v = 'b'", FilaNoEscrita::Motivo::Cambiada}, // not equal under NOCASE
-        {"r", "UPDATE r SET w = 'y' WHERE v = 'b'", FilaNoEscrita::Motivo::Cambiada},
-        {"r", "UPDATE r SET w = 'y' WHERE v = 'c'", std::nullopt}, // another row
+        {"k", 1, "DELETE FROM k WHERE id = 2", M::Borrada, M::Borrada, nullptr},
+        {"k", 1, "UPDATE k SET v = 'B' WHERE id = 2", std::nullopt, std::nullopt, "2|typed"}, // the key is the row
+        {"r", 0, "DELETE FROM r WHERE v = 'b'", M::Borrada, M::Borrada, nullptr},
+        {"r", 0, "UPDATE r SET v = 'B' WHERE v = 'b'", M::Cambiada, M::Cambiada, nullptr}, // not equal under NOCASE
+        {"r", 0, "UPDATE r SET w = 'y' WHERE v = 'b'", M::Cambiada, std::nullopt, "typed|y"}, // the other change stays
+        {"r", 0, "UPDATE r SET w = 'y' WHERE v = 'c'", std::nullopt, std::nullopt, "typed|x"}, // another row
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.otroPrograma);
-        abrir(QString::fromLatin1(c.tabla));
-        td.moveTo(1);
-        td.edit();
-        td.setFieldText(1, QStringLiteral("typed"));
-        crearBase(path, {c.otroPrograma});
-        const char *todo = c.tabla[0] == 'k' ? "SELECT * FROM k" : "SELECT * FROM r";
-        const QStringList antes = db(todo);
-        EXPECT_EQ(rechazo([&] { td.post(); }), c.motivo);
-        if (c.motivo) {
-            EXPECT_EQ(td.state(), TableData::State::Editing);
-            EXPECT_EQ(texto(1, 1), QStringLiteral("typed"));
-            EXPECT_EQ(db(todo), antes);
-            td.cancel();
-            if (*c.motivo == FilaNoEscrita::Motivo::Cambiada || c.tabla[0] == 'k')
-                EXPECT_EQ(rechazo([&] { td.deleteRow(); }), c.motivo);
-        } else {
-            EXPECT_EQ(td.state(), TableData::State::Browsing);
-        }
-        td.close();
         crearBase(path, {"DELETE FROM k", "INSERT INTO k VALUES(1, 'a'), (2, 'b'), (3, 'c')", "DELETE FROM r",
                          "INSERT INTO r VALUES('a', 'x'), ('b', 'x'), ('c', 'x')"});
+        const bool k = c.tabla[0] == 'k';
+        abrir(QString::fromLatin1(c.tabla));
+        td.moveTo(1);
+        crearBase(path, {c.otroPrograma});
+        const char *todo = k ? "SELECT * FROM k" : "SELECT * FROM r";
+        const QStringList antes = db(todo);
+        if (c.borrar) {
+            EXPECT_EQ(rechazo([&] { td.deleteRow(); }), c.borrar);
+            EXPECT_EQ(td.recordCount(), 3);
+        }
+        td.edit();
+        td.setFieldText(c.campo, QStringLiteral("typed"));
+        EXPECT_EQ(rechazo([&] { td.post(); }), c.publicar);
+        if (c.publicar) {
+            EXPECT_EQ(td.state(), TableData::State::Editing);
+            EXPECT_EQ(texto(1, c.campo), QStringLiteral("typed"));
+            EXPECT_EQ(db(todo), antes);
+        } else {
+            EXPECT_EQ(td.state(), TableData::State::Browsing);
+            EXPECT_EQ(db(k ? "SELECT * FROM k WHERE id = 2" : "SELECT * FROM r WHERE v = 'typed'"),
+                      QStringList{QString::fromLatin1(c.despues)});
+        }
+        td.close();
     }
 }
 
