@@ -135,8 +135,9 @@ QString pregunta(const char *gerundio, const QString &tabla, const EfectosRefere
                           QStringLiteral(").");
             break;
         case EfectoReferencia::Tipo::Impide:
-            lineas << sujeto + QStringLiteral(" will fail: ") + de + QStringLiteral(" point at rows it deletes (ON DELETE ") +
-                          x.accion + QStringLiteral(").");
+            lineas << sujeto + QStringLiteral(" will fail: ") + de +
+                          (x.filas == 1 ? QStringLiteral(" points") : QStringLiteral(" point")) +
+                          QStringLiteral(" at rows it deletes (ON DELETE ") + x.accion + QStringLiteral(").");
             break;
         case EfectoReferencia::Tipo::Huerfanas:
             lineas << sujeto + QStringLiteral(" leaves ") + de +

@@ -406,8 +406,6 @@ private:
     sqlite3 *db_;
 };
 
-// Values are read piecewise as the file stores them, so only a UTF-8 database can hand
-// its text over that way.
 // PRAGMA schema_version, or -1 when it cannot be read.
 qint64 versionEsquema(sqlite3 *db) {
     sqlite3_stmt *crudo = nullptr;
@@ -417,6 +415,8 @@ qint64 versionEsquema(sqlite3 *db) {
     return stmt && sqlite3_step(stmt.get()) == SQLITE_ROW ? sqlite3_column_int64(stmt.get(), 0) : -1;
 }
 
+// Values are read piecewise as the file stores them, so only a UTF-8 database can hand
+// its text over that way.
 bool textoEnUtf8(sqlite3 *db) {
     sqlite3_stmt *crudo = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &crudo, nullptr) != SQLITE_OK)

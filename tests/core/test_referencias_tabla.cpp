@@ -96,7 +96,7 @@ TEST_F(ReferenciasTest, ARestrictingKeyIsNamedAndTheDropWarnsOfTheChildrenLeft) 
     EXPECT_EQ(describir(e).last(), QStringLiteral("2 r RESTRICT 1"));
     const QString pregunta = PreguntaBorrarTabla(QStringLiteral("p"), e);
     EXPECT_TRUE(pregunta.contains(
-        QStringLiteral("Deleting table \"p\" will fail: 1 row of \"r\" point at rows it deletes (ON DELETE RESTRICT).\r")));
+        QStringLiteral("Deleting table \"p\" will fail: 1 row of \"r\" points at rows it deletes (ON DELETE RESTRICT).\r")));
     EXPECT_TRUE(pregunta.endsWith(QStringLiteral(
         "\rAfterwards no row can be added to \"c\", \"my \"kid\"\", \"n\", \"r\" while foreign keys are on: their foreign "
         "keys name a table that no longer exists.\rAre you sure you want to drop table \"p\"?")));
