@@ -163,8 +163,10 @@ QString pregunta(const char *gerundio, const QString &tabla, const EfectosRefere
                       (nombres.size() == 1 ? QStringLiteral("its foreign key names") : QStringLiteral("their foreign keys name")) +
                       QStringLiteral(" a table that no longer exists.");
     }
-    lineas << usual;
-    return lineas.join(QLatin1Char('\r'));
+    // A blank line sets the usual question apart from what it will do.
+    if (lineas.isEmpty())
+        return usual;
+    return lineas.join(QLatin1Char('\r')) + QStringLiteral("\r\r") + usual;
 }
 
 } // namespace

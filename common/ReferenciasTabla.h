@@ -76,7 +76,7 @@ QVector<ConteoReferencia> ConteosReferencias(const QString &tabla, const QVector
 EfectosReferencias ContarEfectosReferencias(SqliteQuery &q, const QString &tabla);
 
 // The confirmations of Empty Table and Delete Table: what they do to other tables, one
-// sentence a line, then the usual question ("Are you sure …?"), which stands alone when
-// nothing else is touched.
+// sentence a line, then after a blank line the usual question ("Are you sure …?"), which
+// stands alone when nothing else is touched.
 QString PreguntaVaciarTabla(const QString &tabla, const EfectosReferencias &efectos);
 QString PreguntaBorrarTabla(const QString &tabla, const EfectosReferencias &efectos);

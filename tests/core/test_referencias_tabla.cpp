@@ -82,7 +82,7 @@ TEST_F(ReferenciasTest, CascadesAndSetNullAreCountedAsSQLiteThenActs) {
               QStringLiteral("Emptying table \"p\" will also delete 3 rows of \"c\" (ON DELETE CASCADE).\r"
                              "Emptying table \"p\" will also delete 3 rows of \"g\" (ON DELETE CASCADE).\r"
                              "Emptying table \"p\" will also delete 1 row of \"my \"kid\"\" (ON DELETE CASCADE).\r"
-                             "Emptying table \"p\" will also change 2 rows of \"n\" (ON DELETE SET NULL).\r"
+                             "Emptying table \"p\" will also change 2 rows of \"n\" (ON DELETE SET NULL).\r\r"
                              "Are you sure you want to empty table \"p\"?"));
 }
 
@@ -99,7 +99,7 @@ TEST_F(ReferenciasTest, ARestrictingKeyIsNamedAndTheDropWarnsOfTheChildrenLeft) 
         QStringLiteral("Deleting table \"p\" will fail: 1 row of \"r\" points at rows it deletes (ON DELETE RESTRICT).\r")));
     EXPECT_TRUE(pregunta.endsWith(QStringLiteral(
         "\rAfterwards no row can be added to \"c\", \"my \"kid\"\", \"n\", \"r\" while foreign keys are on: their foreign "
-        "keys name a table that no longer exists.\rAre you sure you want to drop table \"p\"?")));
+        "keys name a table that no longer exists.\r\rAre you sure you want to drop table \"p\"?")));
     q.setSQL(QStringLiteral("DROP TABLE p"));
     EXPECT_EQ(errorDe([&] { q.execSQL(); }), QStringLiteral("FOREIGN KEY constraint failed"));
 }

@@ -371,7 +371,7 @@ TEST_F(MenuTablasTest, DeletingOrEmptyingAParentNamesWhatHappensToTheChildRows) 
     accion(v.tablas().PopUpMenuTablas, "Vaciartabla1")->trigger();
     EXPECT_EQ(p.registro().last().text,
               QStringLiteral("Emptying table \"parent\" leaves 3 rows of \"child\" pointing at rows that no longer exist "
-                             "(foreign keys are off).\rAre you sure you want to empty table \"parent\"?"));
+                             "(foreign keys are off).\r\rAre you sure you want to empty table \"parent\"?"));
     EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM child")), QStringList{"4"});
 
     crearBase(db, {"INSERT INTO parent VALUES(1), (2)"});
@@ -379,7 +379,7 @@ TEST_F(MenuTablasTest, DeletingOrEmptyingAParentNamesWhatHappensToTheChildRows) 
     const QString pregunta = QStringLiteral(
         "Deleting table \"parent\" will also delete 3 rows of \"child\" (ON DELETE CASCADE).\r"
         "Afterwards no row can be added to \"child\" while foreign keys are on: its foreign key names a table that no "
-        "longer exists.\rAre you sure you want to drop table \"parent\"?");
+        "longer exists.\r\rAre you sure you want to drop table \"parent\"?");
     p.siConfirmar(false);
     accion(v.tablas().PopUpMenuTablas, "Borrartabla1")->trigger();
     EXPECT_EQ(p.registro().last().text, pregunta);
