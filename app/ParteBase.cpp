@@ -10,6 +10,7 @@
 #include "data/AppError.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
+#include "data/TableData.h"
 #include "dialogs/UFCambiarPragma.h"
 #include "widgets/Comandos.h"
 #include "widgets/Controles.h"
@@ -249,10 +250,20 @@ void ParteBase::BIntegrityCheckClick() {
 void ParteBase::BVacuumClick() { EjecutarVacuum(); }
 
 void ParteBase::EjecutarVacuum() {
+    // VACUUM numbers anew the rows of every table without an INTEGER PRIMARY KEY: a
+    // changed grid row goes in first, by the key it was read with, and the grid reads its
+    // rows again afterwards, so no later edit goes by a key that now names another row.
+    if (!marco_.PublicarFilaPendiente())
+        return;
     try {
         CursorEspera espera;
         marco_.EjecutarSentencia(SentenciaVacuum());
     } catch (const AppError &e) {
         prompts().mensaje(QStringLiteral("An error ocurred executing VACUUM command.\r") + e.texto());
+        return;
+    }
+    if (c_.LTable1.active()) {
+        CursorEspera espera;
+        c_.LTable1.reload();
     }
 }

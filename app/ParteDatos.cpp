@@ -3,7 +3,7 @@
 //
 // The grid, the model and the navigator all watch LTable1; the handlers below only keep
 // the status bar and the long-text editors in step with it. Grid and navigator actions
-// report their errors through the default error report; the row keeps the user's values.
+// report their errors through informarErrorFila; the row keeps the user's values.
 // A changed row is posted before anything rereads or drops the rows (another table,
 // "Apply", closing the database or the program).
 #include "app/ParteDatos.h"
@@ -217,7 +217,7 @@ bool ParteDatos::PublicarFilaPendiente() {
         CursorEspera espera;
         c_.LTable1.checkBrowseMode();
     } catch (const AppError &e) {
-        reportarError(e.texto());
+        informarErrorFila(this, c_.LTable1, e);
         return false;
     }
     return true;

@@ -55,12 +55,35 @@ void TableDataController::conectarSeleccion() {
             &TableDataController::filaDeVistaCambiada);
 }
 
+void informarErrorFila(QObject *contexto, TableData &ds, const std::exception &e) {
+    const auto *noEscrita = dynamic_cast<const FilaNoEscrita *>(&e);
+    if (!noEscrita) {
+        reportarError(textoError(e));
+        return;
+    }
+    if (!prompts().mensajeConAccion(noEscrita->texto(), QStringLiteral("Refresh")))
+        return;
+    // Not from inside the handler that failed (a change of the view's current row, an
+    // editor being opened): the reread resets the model under the grid.
+    QTimer::singleShot(0, contexto, [&ds] {
+        ejecutarComando([&ds] {
+            if (!ds.active())
+                return;
+            CursorEspera espera;
+            ds.cancel();
+            ds.refresh();
+        });
+    });
+}
+
 void TableDataController::accion(const std::function<void()> &f) {
-    ejecutarComando([&f] {
+    try {
         // A move may post, and a locked database makes the write wait.
         CursorEspera espera;
         f();
-    });
+    } catch (const std::exception &e) {
+        informarErrorFila(this, model_->tabla(), e);
+    }
 }
 
 void TableDataController::filaDeVistaCambiada(const QModelIndex &current, const QModelIndex &) {

@@ -513,3 +513,37 @@ TEST_F(MenuTablasTest, ATableOfTheSameNameInTheNextDatabaseIsLoadedOnItsFirstCli
     w->estructura().BNuevoCampo->click();
     EXPECT_EQ(filas(otra, QStringLiteral("SELECT * FROM t")), QStringList{"1|2|3|<null>"});
 }
+
+// Delete Table on a parent whose child cascades: the question names the child rows that
+// would go, counted before the answer; Cancel keeps every row. Empty Table with foreign
+// keys off says the child keeps rows that point at nothing.
+TEST_F(MenuTablasTest, DeletingOrEmptyingAParentNamesWhatHappensToTheChildRows) {
+    TFPrincipal &v = abrir({"CREATE TABLE parent(id INTEGER PRIMARY KEY)", "INSERT INTO parent VALUES(1), (2)",
+                            "CREATE TABLE child(pid INTEGER REFERENCES parent ON DELETE CASCADE)",
+                            "INSERT INTO child VALUES(1), (1), (2), (NULL)"});
+    v.show();
+    clicDerechoTablas(QStringLiteral("parent"));
+    p.siConfirmar(true);
+    accion(v.tablas().PopUpMenuTablas, "Vaciartabla1")->trigger();
+    EXPECT_EQ(p.registro().last().text,
+              QStringLiteral("Emptying table \"parent\" leaves 3 rows of \"child\" pointing at rows that no longer exist "
+                             "(foreign keys are off).\r\rAre you sure you want to empty table \"parent\"?"));
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM child")), QStringList{"4"});
+
+    crearBase(db, {"INSERT INTO parent VALUES(1), (2)"});
+    v.EjecutarSentencia(QStringLiteral("PRAGMA foreign_keys = ON"));
+    const QString pregunta = QStringLiteral(
+        "Deleting table \"parent\" will also delete 3 rows of \"child\" (ON DELETE CASCADE).\r"
+        "Afterwards no row can be added to \"child\" while foreign keys are on: its foreign key names a table that no "
+        "longer exists.\r\rAre you sure you want to drop table \"parent\"?");
+    p.siConfirmar(false);
+    accion(v.tablas().PopUpMenuTablas, "Borrartabla1")->trigger();
+    EXPECT_EQ(p.registro().last().text, pregunta);
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM child")), QStringList{"4"});
+    clicDerechoTablas(QStringLiteral("parent")); // the list was reloaded
+    p.siConfirmar(true);
+    accion(v.tablas().PopUpMenuTablas, "Borrartabla1")->trigger();
+    EXPECT_EQ(p.registro().last().text, pregunta);
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM child")), QStringList{"1"});
+    EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('\n')).toStdString();
+}
