@@ -193,8 +193,14 @@ void TPrinterObj::BeginReport() {
 }
 
 void TPrinterObj::NewPage() {
+    attend(pageNr_ + 1);
     ++pageNr_;
     startPage();
+}
+
+void TPrinterObj::attend(int page) {
+    if (busy_ && entrePaginas)
+        entrePaginas(page);
 }
 
 void TPrinterObj::startPage() {
@@ -240,6 +246,7 @@ void TPrinterObj::setLandscape(bool on) {
         return;
     // The device turns the next sheet; pages outside the range are turned as well, so
     // that they break exactly where a full print would.
+    attend(pageNr_ + 1);
     device_->setLandscape(on);
     computePrintArea();
     ++pageNr_;

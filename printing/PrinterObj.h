@@ -108,6 +108,12 @@ public:
     // is free for the next report. Does nothing when no report runs.
     void AbortReport();
 
+    // Called between the pages of a report, with the number of the page about to be
+    // laid out, and now and then while a long table is measured before its first page:
+    // the window's chance to repaint and to take Stop. Whatever it throws abandons the
+    // report as any failure does (the caller ends it with AbortReport).
+    std::function<void(int page)> entrePaginas;
+
     bool Busy() const { return busy_; }
     int PageNr() const { return pageNr_; }
     int FromPage() const { return fromPage_; }
@@ -175,6 +181,8 @@ public:
 
 private:
     void computePrintArea();
+    // Lets entrePaginas in before page `page` is laid out.
+    void attend(int page);
     void startPage();
     void printHeaderAndFooter();
     void printField(int n, float y);
