@@ -197,6 +197,23 @@ TEST_F(AsociacionTest, MoreExtensionsAddToTheEntryAndKeepTheUsersOtherDefaults) 
               QStringList({"packages/x-tarnwick-db.xml", "packages/x-tarnwick-sqb.xml"}));
 }
 
+// The user's lines come back byte for byte: a comment in Latin-1 (not UTF-8), a line
+// ending in CR LF, a UTF-8 byte order mark, bytes that are no text at all.
+TEST_F(AsociacionTest, TheUsersLinesAreKeptByteForByte) {
+    const QByteArray cabeza = "\xEF\xBB\xBF# Jos\xE9's defaults \xA9 2024\n"
+                              "[Default Applications]\r\n"
+                              "text/plain=gedit.desktop\r\n"
+                              "text/x-c=caf\xE9.desktop\n";
+    const QByteArray cola = "\n[Added Associations]\n"
+                            "image/png=gimp.desktop;\xFF\xFE\n";
+    escribirEn(reg.archivoMimeapps(), cabeza + "application/x-tarnwick-db=other.desktop\n" + cola);
+    reg.asociar(QStringLiteral(".db"));
+    EXPECT_EQ(leerArchivo(reg.archivoMimeapps()), cabeza + "application/x-tarnwick-db=tarnwick.desktop\n" + cola);
+    reg.asociar(QStringLiteral(".sqb"));
+    EXPECT_EQ(leerArchivo(reg.archivoMimeapps()), cabeza + "application/x-tarnwick-db=tarnwick.desktop\n"
+                                                           "application/x-tarnwick-sqb=tarnwick.desktop\n" + cola);
+}
+
 TEST_F(AsociacionTest, DefaultsGroupIsAddedToAListWithout) {
     escribirEn(reg.archivoMimeapps(), "[Added Associations]\nimage/png=gimp.desktop;");
     reg.asociar(QStringLiteral(".db"));
