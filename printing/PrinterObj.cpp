@@ -182,6 +182,7 @@ void TPrinterObj::BeginReport() {
     }
     busy_ = true;
     sheetInJob_ = false;
+    sinceAttended_.start();
     try {
         computePrintArea();
         startPage();
@@ -199,8 +200,12 @@ void TPrinterObj::NewPage() {
 }
 
 void TPrinterObj::attend(int page) {
-    if (busy_ && entrePaginas)
-        entrePaginas(page);
+    if (!busy_ || !entrePaginas)
+        return;
+    if (sinceAttended_.isValid() && sinceAttended_.elapsed() < kIntervaloAtencionMs)
+        return;
+    entrePaginas(page);
+    sinceAttended_.start();
 }
 
 void TPrinterObj::startPage() {

@@ -15,6 +15,7 @@
 #include "printing/PrintDevice.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -109,10 +110,12 @@ public:
     void AbortReport();
 
     // Called between the pages of a report, with the number of the page about to be
-    // laid out, and now and then while a long table is measured before its first page:
-    // the window's chance to repaint and to take Stop. Whatever it throws abandons the
-    // report as any failure does (the caller ends it with AbortReport).
+    // laid out, and while a long table is measured before its first page: the window's
+    // chance to repaint and to take Stop. At most every kIntervaloAtencionMs, so that
+    // handling events costs a report little however short its pages. Whatever it throws
+    // abandons the report as any failure does (the caller ends it with AbortReport).
     std::function<void(int page)> entrePaginas;
+    static constexpr int kIntervaloAtencionMs = 50;
 
     bool Busy() const { return busy_; }
     int PageNr() const { return pageNr_; }
@@ -208,6 +211,7 @@ private:
     float headerBottom_ = 0, footerTop_ = 0;
     int bottomLimit_ = 0;
     QFont workingFont_;
+    QElapsedTimer sinceAttended_;
     int penWidth_ = 2;
     QColor penColor_ = Qt::black;
     QColor background_ = Qt::white;

@@ -7,7 +7,6 @@
 
 #include "widgets/TableDataModel.h"
 
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTreeWidget>
@@ -267,13 +266,9 @@ void TPrinterObj::PrintTable(const QString &title, const ReportTableSource &sour
             ancho[size_t(k)] = device_->textWidth(textoCelda(cols[k].title));
     const int filas = source.rowCount();
     // Measuring every row of a long table takes a while before the first page is done.
-    QElapsedTimer reloj;
-    reloj.start();
     for (int r = 0; r < filas; ++r) {
-        if ((r & 255) == 255 && reloj.elapsed() >= 50) {
+        if ((r & 255) == 255)
             attend(pageNr_);
-            reloj.restart();
-        }
         source.row(r, textos);
         for (int k = 0; k < nc && k < textos.size(); ++k)
             if (cols[k].takesPart)

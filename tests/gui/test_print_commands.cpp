@@ -365,7 +365,7 @@ const bool hijoImpresionMatada = registrarHijo("impresion-matada", [] {
     prn.device().qprinter()->setOutputFileName(qEnvironmentVariable("TARNWICK_HIJO_PDF"));
     prn.device().printerChanged();
     prn.entrePaginas = [](int pagina) {
-        if (pagina == 3)
+        if (pagina >= 3)
             ::raise(SIGKILL);
     };
     QStringList lineas;
@@ -424,7 +424,7 @@ TEST_F(ImprimirTest, StopOrEscEndsALongPrintAndKeepsTheOlderPdf) {
 
     const QString viejo = prog.file(QStringLiteral("old.pdf"));
     const QByteArray antes = "%PDF-1.4\n% last week's report\n%%EOF\n";
-    const QString parado = QStringLiteral(" Printing: page 10") + QChar(0x2026);
+    const QString pagina = QStringLiteral(" Printing: page %1") + QChar(0x2026);
     struct Caso {
         const char *nombre;
         std::function<void()> parar;
@@ -437,14 +437,20 @@ TEST_F(ImprimirTest, StopOrEscEndsALongPrintAndKeepsTheOlderPdf) {
         SCOPED_TRACE(c.nombre);
         escribirArchivo(viejo, antes);
         p.limpiar();
-        QStringList vistos;
+        // The pages the status bar showed while the window answered, and Stop (or Esc)
+        // once the report is a few pages in.
+        QList<int> vistas;
         QTimer reloj;
-        reloj.setInterval(0);
+        reloj.setInterval(1);
         QObject::connect(&reloj, &QTimer::timeout, [&] {
             const QString t = v.textoEstado(2);
-            if (vistos.isEmpty() || vistos.last() != t)
-                vistos << t;
-            if (t == parado && v.PrinterObj1->Busy())
+            if (!v.PrinterObj1->Busy() || !t.startsWith(QLatin1String(" Printing: page ")))
+                return;
+            const int n = t.mid(16).chopped(1).toInt();
+            ASSERT_EQ(t, pagina.arg(n));
+            if (vistas.isEmpty() || vistas.last() != n)
+                vistas << n;
+            if (n >= 5)
                 c.parar();
         });
         reloj.start();
@@ -452,10 +458,13 @@ TEST_F(ImprimirTest, StopOrEscEndsALongPrintAndKeepsTheOlderPdf) {
         v.datos().BImprimirDatos->click();
         reloj.stop();
         EXPECT_EQ(p.mensajes(), QStringList{QStringLiteral("Printing was stopped; nothing was printed.")});
-        // The window answered between pages, page after page, and the print ended at the stop.
-        ASSERT_GE(vistos.size(), 3);
-        EXPECT_EQ(vistos.at(vistos.size() - 2), QStringLiteral(" Printing: page 9") + QChar(0x2026));
-        EXPECT_EQ(vistos.last(), parado);
+        // The window answered between pages, page after page, and the print ended at the
+        // stop, well before its last page (about 20).
+        ASSERT_GE(vistas.size(), 2);
+        EXPECT_TRUE(std::is_sorted(vistas.begin(), vistas.end()));
+        EXPECT_GE(vistas.last(), 5);
+        EXPECT_LE(vistas.last(), 12);
+        EXPECT_EQ(v.PrinterObj1->PageNr(), vistas.last() - 1); // no page laid out after it
         EXPECT_EQ(leerArchivo(viejo), antes);
         EXPECT_EQ(junto(prog.path(), QStringLiteral("old.pdf")).filter(QStringLiteral(".pdf")), QStringList());
         EXPECT_FALSE(v.PrinterObj1->Busy());
