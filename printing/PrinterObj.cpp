@@ -182,6 +182,7 @@ void TPrinterObj::BeginReport() {
     }
     busy_ = true;
     sheetInJob_ = false;
+    sinceAttended_.start();
     try {
         computePrintArea();
         startPage();
@@ -193,8 +194,18 @@ void TPrinterObj::BeginReport() {
 }
 
 void TPrinterObj::NewPage() {
+    attend(pageNr_ + 1);
     ++pageNr_;
     startPage();
+}
+
+void TPrinterObj::attend(int page) {
+    if (!busy_ || !entrePaginas)
+        return;
+    if (sinceAttended_.isValid() && sinceAttended_.elapsed() < kIntervaloAtencionMs)
+        return;
+    entrePaginas(page);
+    sinceAttended_.start();
 }
 
 void TPrinterObj::startPage() {
@@ -240,6 +251,7 @@ void TPrinterObj::setLandscape(bool on) {
         return;
     // The device turns the next sheet; pages outside the range are turned as well, so
     // that they break exactly where a full print would.
+    attend(pageNr_ + 1);
     device_->setLandscape(on);
     computePrintArea();
     ++pageNr_;
