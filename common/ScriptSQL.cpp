@@ -212,7 +212,7 @@ void ExportarScriptSQL(SqliteConnection &conn, const QStringList &tablas, const 
     for (const QString &tabla : tablas) {
         const std::vector<Columna> columnas = columnasDe(conn, tabla);
         if (opciones.estructura) {
-            out.buffer().append((ObtenerSQLCreacion(q, tabla) + QLatin1Char(';')).toUtf8());
+            out.buffer().append((ObtenerSQLCreacion(q, tabla, QStringLiteral("table")) + QLatin1Char(';')).toUtf8());
             out.finItem();
         }
         if (opciones.datos)
