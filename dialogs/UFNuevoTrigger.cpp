@@ -48,8 +48,9 @@ TFNuevoTrigger::TFNuevoTrigger(SqliteQuery &consulta, QWidget *owner) : QDialog(
     MemoSQL->reemplazarTodo(QStringLiteral("BEGIN\n\nEND"));
     CBTemporal = NombrarControl(new QCheckBox(QStringLiteral("Temporary Trigger"), this), "CBTemporal",
                                 QStringLiteral("Temporary Trigger"));
-    BAceptar = NombrarControl(new QPushButton(QStringLiteral("Accept")), "BAceptar", QStringLiteral("Accept"));
-    BCancelar = NombrarControl(new QPushButton(QStringLiteral("Cancel")), "BCancelar", QStringLiteral("Cancel"));
+    BAceptar = NombrarControl(new QPushButton(QStringLiteral("&Accept")), "BAceptar", QStringLiteral("Accept"));
+    BCancelar = NombrarControl(new QPushButton(QStringLiteral("&Cancel")), "BCancelar", QStringLiteral("Cancel"));
+    MemoSQL->usarEnDialogo(BAceptar);
     QWidget *panel = CrearPanelBotones(this, "Panel1", {BAceptar, BCancelar});
 
     auto *g = new QGridLayout;
