@@ -15,6 +15,7 @@
 #include "widgets/Controles.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/DataGrid.h"
+#include "widgets/Glifos.h"
 #include "widgets/Paneles.h"
 #include "widgets/TableDataController.h"
 #include "widgets/TableDataDelegate.h"
@@ -90,6 +91,7 @@ void ParteDatos::construir() {
     hn->addWidget(SMDBNavigator1);
     h->addWidget(Panel17);
     BImprimirDatos = glifo(QStyle::SP_FileIcon, QStringLiteral("Print Data"), "BImprimirDatos", Panel15);
+    BImprimirDatos->setIcon(GlifoImprimir());
     h->addWidget(BImprimirDatos);
     h->addStretch(1);
     h->addWidget(nombrar(new QLabel(QStringLiteral("Max Records:"), Panel15), "Label5"));

@@ -18,6 +18,7 @@
 #include "printing/PrinterObj.h"
 #include "widgets/Comandos.h"
 #include "widgets/Controles.h"
+#include "widgets/Glifos.h"
 #include "widgets/Prompts.h"
 #include "widgets/ReportList.h"
 
@@ -109,6 +110,7 @@ void ParteEstructura::construir() {
     BBorrarCampo = glifo(QStyle::SP_TrashIcon, QStringLiteral("Drop Selected Field"), "BBorrarCampo", tmp);
     BEditarCampo = glifo(QStyle::SP_FileDialogContentsView, QStringLiteral("Edit Selected Field"), "BEditarCampo", tmp);
     BImprimirCampos = glifo(QStyle::SP_FileIcon, QStringLiteral("Print Fields"), "BImprimirCampos", tmp);
+    BImprimirCampos->setIcon(GlifoImprimir());
     TabSheetFields = pagina("TabSheetFields", QStringLiteral("Fields"), &JvLVFields, "JvLVFields", columnasListaCampos(),
                             {BNuevoCampo, BBorrarCampo, BEditarCampo, BImprimirCampos});
     BNuevoIndice = glifo(QStyle::SP_FileDialogNewFolder, QStringLiteral("Add New Index"), "BNuevoIndice", tmp);

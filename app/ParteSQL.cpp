@@ -11,6 +11,7 @@
 #include "widgets/Comandos.h"
 #include "widgets/Controles.h"
 #include "widgets/DataGrid.h"
+#include "widgets/Glifos.h"
 #include "widgets/Paneles.h"
 #include "widgets/Prompts.h"
 #include "widgets/QueryModel.h"
@@ -116,6 +117,7 @@ void ParteSQL::construirPanel() {
     BOpenSQL = boton(QStringLiteral("Open"), "BOpenSQL", PanelMemoSQL, QStringLiteral("Open SQL Query"));
     BSaveSQL = boton(QStringLiteral("Save"), "BSaveSQL", PanelMemoSQL, QStringLiteral("Save SQL Query"));
     BImprimirSQL = boton(QStringLiteral("Print"), "BImprimirSQL", PanelMemoSQL, QStringLiteral("Print SQL Query"));
+    BImprimirSQL->setIcon(GlifoImprimir());
     BMostrarHistory = boton(QStringLiteral("History"), "BMostrarHistory", PanelMemoSQL, QStringLiteral("Show SQL History"));
     BPararSQL = boton(QStringLiteral("Stop"), "BPararSQL", PanelMemoSQL, QStringLiteral("Stop the running query (Esc)"));
     BEjecutarSQL->setIcon(PanelSQLQuery->style()->standardIcon(QStyle::SP_MediaPlay));

@@ -154,17 +154,7 @@ void ParteTablas::RefrescarTablas() {
 
 void ParteTablas::RefrescarViews() {
     LBViews->clear();
-    c_.LQueryEjecutador1.close();
-    c_.LQueryEjecutador1.clearSQL();
-    c_.LQueryEjecutador1.setSQL(SQLListaViews());
-    c_.LQueryEjecutador1.open();
-    QStringList names;
-    while (!c_.LQueryEjecutador1.eof()) {
-        names << c_.LQueryEjecutador1.asString(QStringLiteral("name"));
-        c_.LQueryEjecutador1.next();
-    }
-    c_.LQueryEjecutador1.close();
-    LBViews->addItems(names);
+    LBViews->addItems(NombresViews(c_.LQueryEjecutador1));
 }
 
 void ParteTablas::PopUpMenuTablasPopup() {
@@ -283,7 +273,7 @@ void ParteTablas::ShowViewStatement1Click() {
         prompts().mensaje(QStringLiteral("Please first select a view"));
         return;
     }
-    TFMemoSQL::MostrarSQL(marco_.ObtenerSQLCreacion(vistaSeleccionada(LBViews)));
+    TFMemoSQL::MostrarSQL(marco_.ObtenerSQLCreacion(vistaSeleccionada(LBViews), QStringLiteral("view")));
 }
 
 void ParteTablas::LBViewsDblClick() {

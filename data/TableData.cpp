@@ -415,6 +415,36 @@ qint64 versionEsquema(sqlite3 *db) {
     return stmt && sqlite3_step(stmt.get()) == SQLITE_ROW ? sqlite3_column_int64(stmt.get(), 0) : -1;
 }
 
+// A result column's name as the table declares it. The name SQLite gives a result column
+// follows the full_column_names and short_column_names pragmas ("t.a" instead of "a"),
+// and every statement the grid writes names columns, so it takes the column's origin.
+QString nombreDeColumna(sqlite3_stmt *stmt, int c) {
+    if (const char *origen = sqlite3_column_origin_name(stmt, c))
+        return QString::fromUtf8(origen);
+    return QString::fromUtf8(sqlite3_column_name(stmt, c));
+}
+
+// Whether the table's column `columna` is its INTEGER PRIMARY KEY, the column the rowid
+// stands for. Asked only of a column called rowid: SQLite gives a key that stands for no
+// column the same origin, "rowid", as it gives such a column.
+bool esClaveEntera(sqlite3 *db, const QString &tabla, const QStringList &columnas, const QString &columna) {
+    const QByteArray t = tabla.toUtf8();
+    int clave = 0;
+    for (const QString &c : columnas) {
+        const char *tipo = nullptr;
+        int pk = 0;
+        if (sqlite3_table_column_metadata(db, nullptr, t.constData(), c.toUtf8().constData(), &tipo, nullptr, nullptr, &pk,
+                                          nullptr) != SQLITE_OK)
+            return false;
+        if (pk) {
+            ++clave;
+            if (c != columna || qstricmp(tipo, "INTEGER") != 0)
+                return false;
+        }
+    }
+    return clave == 1;
+}
+
 // Values are read piecewise as the file stores them, so only a UTF-8 database can hand
 // its text over that way.
 bool textoEnUtf8(sqlite3 *db) {
@@ -507,7 +537,7 @@ void TableData::open() {
     Sentencia holder = prepararPrimera(db, selectSql());
     QStringList columns;
     for (int c = 0; c < sqlite3_column_count(holder.get()); ++c)
-        columns.append(QString::fromUtf8(sqlite3_column_name(holder.get(), c)));
+        columns.append(nombreDeColumna(holder.get(), c));
     ReadOnlyReason reason = ReadOnlyReason::RowidShadowed;
     for (const char *candidate : {"rowid", "_rowid_", "oid"}) {
         if (!columns.contains(QLatin1String(candidate), Qt::CaseInsensitive)) {
@@ -552,9 +582,12 @@ void TableData::open() {
         const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr);
         const Sentencia probe(raw);
         if (rc == SQLITE_OK && probe) {
-            const QString name = QString::fromUtf8(sqlite3_column_name(probe.get(), 0));
-            if (name.compare(keyName_, Qt::CaseInsensitive) != 0)
-                keyAlias = columns.indexOf(name);
+            // The column the key stands for; SQLite answers "rowid" when it stands for none.
+            const QString name = nombreDeColumna(probe.get(), 0);
+            const int c = columns.indexOf(name);
+            if (c >= 0 && (name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) != 0 ||
+                           esClaveEntera(db, tableName_, columns, name)))
+                keyAlias = c;
         }
     }
 
@@ -566,7 +599,7 @@ void TableData::open() {
     fields.reserve(size_t(nfields));
     for (int c = 0; c < nfields; ++c) {
         FieldInfo f = kindForDeclaredType(QString::fromUtf8(sqlite3_column_decltype(stmt, c)));
-        f.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        f.name = nombreDeColumna(stmt, c);
         f.generated = generadas.contains(f.name, Qt::CaseInsensitive);
         fields.push_back(f);
     }

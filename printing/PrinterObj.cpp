@@ -17,6 +17,9 @@ namespace {
 
 const char *const kCambioMientrasImprime = "It is not allowed to change the printer or font properties while printing";
 
+// The space between the header's frame and the body below it, in millimetres.
+constexpr float kHuecoBajoMarcoMm = 1.0f;
+
 QFont arial10() {
     QFont f(QStringLiteral("Arial"));
     f.setStyleHint(QFont::SansSerif);
@@ -336,6 +339,10 @@ void TPrinterObj::printHeaderAndFooter() {
 
     device_->setFont(workingFont_);
     CurrentY = headerBottom_;
+    // The frame's bottom line lies just above HeaderBottom; a body title or a table head
+    // (drawn on an opaque background) starting right there would cover it.
+    if (DrawBoxAroundHeader)
+        CurrentY += kHuecoBajoMarcoMm;
     setPen(ReportLineWidth, ReportLineColor, ReportBackgroundColor);
     CurrentX = currentX;
 }

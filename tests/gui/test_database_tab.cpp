@@ -138,6 +138,33 @@ TEST_F(VentanaTest, PageSizeIsChosenFromTheListOnANewDatabase) {
     EXPECT_EQ(v.base().LabelPageSize->text(), QStringLiteral("1024"));
 }
 
+// The two buttons come back for every database without tables, also after one with
+// tables in the same run; a page size SQLite keeps is said, not passed over.
+TEST_F(VentanaTest, AutoVacuumAndPageSizeComeBackForADatabaseWithoutTables) {
+    TFPrincipal &v = iniciar({base(QStringLiteral("con.db"))});
+    ASSERT_TRUE(v.base().BCambiarPageSize->isHidden());
+    p.siGuardar(prog.file(QStringLiteral("nueva.db")));
+    v.NewDatabase1->trigger();
+    EXPECT_FALSE(v.base().BCambiarPageSize->isHidden());
+    EXPECT_FALSE(v.base().BCambiarAutoVacuum->isHidden());
+    p.siDialogo([&](QDialog &d) { elegir(d, QStringLiteral("8192")); });
+    v.base().BCambiarPageSize->click();
+    EXPECT_EQ(p.mensajes(), QStringList{"PRAGMA page_size = 8192 "});
+    EXPECT_EQ(v.base().LabelPageSize->text(), QStringLiteral("8192"));
+
+    // A file whose first page is written keeps its page size.
+    p.limpiar();
+    p.siAbrir(base(QStringLiteral("vaciada.db"), {"CREATE TABLE t(a)", "DROP TABLE t"}));
+    v.Open1->trigger();
+    ASSERT_FALSE(v.base().BCambiarPageSize->isHidden());
+    p.siDialogo([&](QDialog &d) { elegir(d, QStringLiteral("1024")); });
+    v.base().BCambiarPageSize->click();
+    EXPECT_EQ(p.mensajes(), (QStringList{"PRAGMA page_size = 1024 ",
+                                         "The page size stays 4096: SQLite changes it only before the database file "
+                                         "is first written, or at the next Vacuum (not in WAL mode)."}));
+    EXPECT_EQ(v.base().LabelPageSize->text(), QStringLiteral("4096"));
+}
+
 TEST_F(VentanaTest, CancelInTheModifyPragmaDialogChangesNothing) {
     TFPrincipal &v = iniciar({base(QStringLiteral("c.db"))});
     p.siDialogo([&](QDialog &d) {

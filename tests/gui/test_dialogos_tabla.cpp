@@ -459,7 +459,7 @@ TEST(SqlStatementDialog, PrintHandsTheEditorLinesToTheHook) {
     p.siDialogo([](QDialog &dlg) { pulsar(dlg, "BitBtn1"); });
     d.Ejecutar();
     EXPECT_EQ(impresas, QStringList({"CREATE TABLE t (", "a", ") "}));
-    EXPECT_EQ(d.BitBtn1->text(), QStringLiteral("Print"));
+    EXPECT_EQ(d.BitBtn1->text(), QStringLiteral("&Print"));
     EXPECT_EQ(d.findChild<QMenu *>(QStringLiteral("PopupMenuMemoSQL"))->actions().size(), 7);
 }
 

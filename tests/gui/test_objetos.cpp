@@ -98,6 +98,21 @@ protected:
 
 // ---- New Index dialog -------------------------------------------------------------------
 
+// Tab goes as the eye does: ">" and "<" right after the Columns list they take from,
+// then the index's list and its order buttons.
+TEST_F(NuevoIndice, TabReachesEachArrowRightAfterTheListItTakesFrom) {
+    auto d = abrir();
+    QStringList orden;
+    QWidget *w = d->EditNombreIndice;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            orden << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != d->EditNombreIndice);
+    EXPECT_EQ(orden, (QStringList{"EditNombreIndice", "CBUnique", "CBConflict", "LBColumns", "BAgregar", "BQuitar",
+                                  "LBIndexColumns", "BSube", "BBaja", "BCrear", "BCerrar"}));
+}
+
 TEST_F(NuevoIndice, OpensWithTheTablesColumnsAndNothingChosen) {
     auto d = abrir();
     EXPECT_EQ(d->windowTitle(), QStringLiteral("New Index"));
@@ -453,8 +468,8 @@ TEST_F(NuevoView, OpensEmpty) {
     EXPECT_TRUE(d.MemoSQL->text().isEmpty());
     EXPECT_FALSE(d.CBTemporal->isChecked());
     EXPECT_EQ(d.CBTemporal->text(), QStringLiteral("Temporary View"));
-    EXPECT_EQ(d.Button2->text(), QStringLiteral("Accept"));
-    EXPECT_EQ(d.BCancelar->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(d.Button2->text(), QStringLiteral("&Accept"));
+    EXPECT_EQ(d.BCancelar->text(), QStringLiteral("&Cancel"));
     nombresAccesibles(d);
 }
 

@@ -175,6 +175,18 @@ TEST_F(ImprimirTest, TheSqlStatementDialogPrintsWithTheMainWindowsPrinter) {
     EXPECT_TRUE(dev.lastJob().sheets.first().find(QStringLiteral("CREATE TABLE x(a)")));
 }
 
+// Every print button shows a printer glyph, whether or not the desktop has an icon theme.
+TEST_F(ImprimirTest, EveryPrintButtonHasItsGlyph) {
+    TFPrincipal &v = abrir();
+    TFMemoSQL dialogo;
+    for (const QAbstractButton *b : std::initializer_list<const QAbstractButton *>{
+             v.sql().BImprimirSQL, v.estructura().BImprimirCampos, v.datos().BImprimirDatos, dialogo.BitBtn1}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_FALSE(b->icon().pixmap(16, 16).isNull());
+    }
+}
+
 TEST_F(ImprimirTest, TableDataPrintsEveryRowTheGridHoldsWithLines) {
     TFPrincipal &v = abrir(5);
     RecordingPrintDevice &dev = grabadora();
