@@ -8,9 +8,11 @@
 #include "data/AppError.h"
 #include "data/SqliteQuery.h"
 #include "dialogs/UFExportarCSV.h"
+#include "widgets/AbrirValor.h"
 #include "widgets/Comandos.h"
 #include "widgets/Controles.h"
 #include "widgets/DataGrid.h"
+#include "widgets/Glifos.h"
 #include "widgets/Paneles.h"
 #include "widgets/Prompts.h"
 #include "widgets/QueryModel.h"
@@ -116,6 +118,7 @@ void ParteSQL::construirPanel() {
     BOpenSQL = boton(QStringLiteral("Open"), "BOpenSQL", PanelMemoSQL, QStringLiteral("Open SQL Query"));
     BSaveSQL = boton(QStringLiteral("Save"), "BSaveSQL", PanelMemoSQL, QStringLiteral("Save SQL Query"));
     BImprimirSQL = boton(QStringLiteral("Print"), "BImprimirSQL", PanelMemoSQL, QStringLiteral("Print SQL Query"));
+    BImprimirSQL->setIcon(GlifoImprimir());
     BMostrarHistory = boton(QStringLiteral("History"), "BMostrarHistory", PanelMemoSQL, QStringLiteral("Show SQL History"));
     BPararSQL = boton(QStringLiteral("Stop"), "BPararSQL", PanelMemoSQL, QStringLiteral("Stop the running query (Esc)"));
     BEjecutarSQL->setIcon(PanelSQLQuery->style()->standardIcon(QStyle::SP_MediaPlay));
@@ -169,6 +172,8 @@ void ParteSQL::conectar() {
     accionComando(PopupMenuGrillaSQL, QStringLiteral("Save as HTML"), "SaveasHTML1", [this] { SaveasHTML1Click(); });
     accionComando(PopupMenuGrillaSQL, QStringLiteral("Save as Text"), "SaveasText1", [this] { SaveasText1Click(); });
     accionComando(PopupMenuGrillaSQL, QStringLiteral("Save as CSV"), "SaveasCSV1", [this] { SaveasCSV1Click(); });
+    PopupMenuGrillaSQL->addSeparator();
+    accionAbrirValor(DBGSQL, PopupMenuGrillaSQL, [this] { VerValorSQL(DBGSQL->currentIndex(), true); });
     DBGSQL->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGSQL, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenuGrillaSQL->exec(DBGSQL->viewport()->mapToGlobal(pos)); });

@@ -1,7 +1,8 @@
 // The SQL panel's large results: the first rows shown at once and the rest read in
 // slices between the window's events, the running count in the status line, Stop (the
 // button and Esc in the grid or the editor) for a read, a long statement or a save, the
-// memory ceiling of a result, and the progress of a save.
+// memory ceiling of a result, and the progress of a save; and the same Stop for a long
+// task of the window (a printed report).
 //
 // Everything runs on the window's thread, on the one connection: between slices the
 // window takes input as usual, and any command that uses the connection ends a read
@@ -11,17 +12,18 @@
 
 #include "common/ResultadoGrande.h"
 #include "data/AppError.h"
+#include "widgets/AbrirValor.h"
 #include "widgets/Comandos.h"
 #include "widgets/DataGrid.h"
 #include "widgets/LecturaResultado.h"
 #include "widgets/Prompts.h"
 #include "widgets/QueryModel.h"
 #include "widgets/SqlEditor.h"
-#include "widgets/VisorTexto.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QKeyEvent>
 
 namespace {
 
@@ -42,6 +44,27 @@ protected:
 
 private:
     std::function<bool()> alEsc_;
+};
+
+// Esc anywhere in the program, for as long as the filter lives.
+class EscEnTodas : public QObject {
+public:
+    explicit EscEnTodas(std::function<void()> alEsc) : alEsc_(std::move(alEsc)) { qApp->installEventFilter(this); }
+    ~EscEnTodas() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() != Qt::Key_Escape || k->modifiers() != Qt::NoModifier)
+            return false;
+        alEsc_();
+        return true;
+    }
+
+private:
+    std::function<void()> alEsc_;
 };
 
 } // namespace
@@ -90,16 +113,22 @@ void ParteSQL::conectarLectura() {
     });
 }
 
-void ParteSQL::VerValorSQL(const QModelIndex &celda) {
-    const QByteArray bytes = celda.data(QueryModel::RolBytes).toByteArray();
-    // A value the cell shows whole needs no window.
-    if (bytes.size() <= kCaracteresVistaPrevia)
+void ParteSQL::VerValorSQL(const QModelIndex &celda, bool siempre) {
+    if (!celda.isValid())
+        return;
+    // A value the cell shows whole needs no window unless asked for.
+    const bool blob = CellType(celda.data(QueryModel::RolTipo).toInt()) == CellType::Blob;
+    if (!siempre && !blob && celda.data(QueryModel::RolBytes).toByteArray().size() <= kCaracteresVistaPrevia)
         return;
     // The window reads the bytes where the result holds them: no slice may run meanwhile
     // (a failing one would close the result under the window).
     LecturaSQL->pausar();
-    VentanaValor ventana(c_.LQuerySQL.fieldNames().value(celda.column()), bytes, nullptr, marco_.ventana());
-    prompts().ejecutar(ventana);
+    try {
+        abrirValorConsulta(marco_.ventana(), celda);
+    } catch (...) {
+        LecturaSQL->continuar();
+        throw;
+    }
     LecturaSQL->continuar();
 }
 
@@ -118,6 +147,8 @@ void ParteSQL::TerminarLecturaSQL() {
 
 void ParteSQL::BPararSQLClick() {
     paradaPedida_ = true;
+    if (tareaEnCurso_)
+        return; // a read paused under the window's task goes on afterwards
     // Whichever is running: a read of the result (between slices or inside a step), or
     // a statement that returns no rows (inside its step).
     c_.LQuerySQL.stopFetching();
@@ -203,4 +234,26 @@ void ParteSQL::GuardarResultadoAtendido(const QString &path) {
     } fin{this, leyendo};
     CursorEspera espera;
     LOutputGrillaSQL.Guardar(c_.LQuerySQL, path);
+}
+
+void ParteSQL::EjecutarTareaAtendida(const std::function<void(const std::function<bool()> &atender)> &tarea) {
+    const bool leyendo = c_.LQuerySQL.fetching();
+    ponerEnCursoSQL(true);
+    tareaEnCurso_ = true;
+    // The focus may be anywhere (the Table Data grid while its rows print), not only in
+    // the editor or the result grid.
+    EscEnTodas esc([this] { BPararSQLClick(); });
+    struct Fin {
+        ParteSQL *w;
+        bool leyendo;
+        ~Fin() {
+            w->tareaEnCurso_ = false;
+            w->esperaSQL_.terminar();
+            w->ponerEnCursoSQL(leyendo && w->c_.LQuerySQL.fetching());
+        }
+    } fin{this, leyendo};
+    tarea([this] {
+        esperaSQL_.atender();
+        return paradaPedida_;
+    });
 }

@@ -7,16 +7,28 @@
 // - Insert inserts a row before the current one, Down on the last row appends one,
 //   Esc cancels the row's change, Ctrl+Delete asks "Delete record?" and deletes;
 // - leaving the grid drops a new row the user has not touched;
-// - cells are edited in place with the per-kind editors of TableDataDelegate.
+// - cells are edited in place with the per-kind editors of TableDataDelegate;
+// - the pop-up menu's "Open Value...", Shift+Enter and a double click on a BLOB's symbol
+//   open the value window on the current cell (AbrirValor.h).
 //
-// Errors of these grid actions are shown by the default error report.
+// Errors of these grid actions are shown by informarErrorFila.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <exception>
 #include <functional>
 
+class QMenu;
 class QTableView;
+class TableData;
+
+// Reports an error of a grid action. A write that found its row deleted or changed by
+// another program (FilaNoEscrita) shows its message with "Refresh": the row keeps the
+// user's values unless the user takes Refresh, which drops the change and reads the table
+// again once the current event is done (`contexto`, which must not outlive `ds`, carries
+// that turn). Any other error goes to the default error report.
+void informarErrorFila(QObject *contexto, TableData &ds, const std::exception &e);
 class TableDataModel;
 class TableDataDelegate;
 class QModelIndex;
@@ -31,6 +43,8 @@ public:
     TableDataController(QTableView *view, TableDataModel *model);
 
     TableDataDelegate *delegado() const { return delegate_; }
+    // The grid's pop-up menu ("PopupMenuDatos").
+    QMenu *menu() const { return menu_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -39,11 +53,12 @@ private:
     void filaDeVistaCambiada(const QModelIndex &current, const QModelIndex &previous);
     void seguirCursor();
     void conectarSeleccion();
-    // Runs a grid action; an error reaches the default error report.
+    // Runs a grid action; an error is reported by informarErrorFila.
     void accion(const std::function<void()> &f);
 
     QTableView *view_;
     TableDataModel *model_;
     TableDataDelegate *delegate_;
+    QMenu *menu_;
     bool sincronizando_ = false;
 };
