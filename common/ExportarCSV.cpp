@@ -2,6 +2,7 @@
 #include "common/ExportarCSV.h"
 
 #include "common/ArchivoSeguro.h"
+#include "common/ArchivosDeLaBase.h"
 #include "common/SalidaArchivo.h"
 #include "common/ScriptSQL.h"
 #include "data/AppError.h"
@@ -161,10 +162,11 @@ QString mensajeRechazo(Rechazo r, QByteArrayView valor, const QString &donde) {
 }
 
 void validar(SqliteConnection &conn, const OpcionesEscrituraCSV &o, const QString &destino) {
-    // Replacing the open database by a CSV file would lose it.
-    const QFileInfo archivo(destino);
-    if (archivo.exists() && archivo.canonicalFilePath() == QFileInfo(conn.databasePath()).canonicalFilePath())
-        throw AppError(QStringLiteral("The destination file is the open database: ") + destino);
+    // Replacing the open database, or a file SQLite keeps beside it, by a CSV file would
+    // lose the database or its committed changes.
+    const QString choque = DestinoEnLaBase(destino, conn.databasePath());
+    if (!choque.isEmpty())
+        throw AppError(choque);
     if (o.separador == 0 || o.separador == '\r' || o.separador == '\n' || o.separador == o.comilla)
         throw AppError(QStringLiteral("The separator cannot be a line break or the quote."));
 }

@@ -14,7 +14,7 @@
 //   - lines end with CR LF or LF, the last one too.
 // Rows are written while they are read, through a 1 MiB buffer, and the file is written
 // through ArchivoSeguro: an error or Cancel leaves the destination as it was. The open
-// database itself is refused as the destination.
+// database and its -wal, -shm and -journal files are refused as the destination.
 #pragma once
 
 #include "common/ImportarCSV.h"

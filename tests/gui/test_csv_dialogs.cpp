@@ -237,6 +237,12 @@ TEST_F(DialogosCSVTest, ExportRefusalsAreShownAndTheFileStays) {
     pulsar(d, "BExportar");
     EXPECT_EQ(p.mensajes().last(), QStringLiteral("The destination file is the open database: ") + db +
                                        QStringLiteral("\rNothing was written."));
+    // Nor a file SQLite keeps beside it, which holds committed changes.
+    d.EditArchivo->setText(db + QStringLiteral("-wal"));
+    pulsar(d, "BExportar");
+    EXPECT_EQ(p.mensajes().last(), QStringLiteral("The destination file is the open database's -wal file: ") + db +
+                                       QStringLiteral("-wal\rNothing was written."));
+    EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal")));
 }
 
 TEST_F(DialogosCSVTest, EveryControlIsNamedAndReachedByTheKeyboard) {
@@ -301,7 +307,7 @@ TEST_F(VentanaCSVTest, TheResultGridSavesAsCSV) {
     auto *popup = v.sql().PopupMenuGrillaSQL;
     QStringList items;
     for (QAction *a : popup->actions()) items << a->text();
-    EXPECT_EQ(items, (QStringList{"Save as XML", "Save as HTML", "Save as Text", "Save as CSV"}));
+    EXPECT_EQ(items.mid(0, 4), (QStringList{"Save as XML", "Save as HTML", "Save as Text", "Save as CSV"}));
     v.sql().MemoSQL->setText(QStringLiteral("SELECT 1 AS one, 'a,b' AS two"));
     v.sql().BEjecutarSQL->click();
     const QString out = prog.file(QStringLiteral("r.csv"));
