@@ -250,8 +250,11 @@ void ParteSQL::BOpenSQLClick() {
     o.defaultExt = QStringLiteral("sql");
     o.filter = QStringLiteral("SQLite SQL Files (*.sql)|*.sql|All files (*.*)|*.*");
     const QString path = prompts().abrirArchivo(o);
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        CargarArchivoSQL(path);
+}
+
+void ParteSQL::CargarArchivoSQL(const QString &path) {
     try {
         const ArchivoSQL f = LeerArchivoSQL(path);
         MemoSQL->setText(f.texto);

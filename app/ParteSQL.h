@@ -40,6 +40,9 @@ public:
     void LQuerySQLAfterScroll();
     void LBSQLHistoryDblClick();
     void BOpenSQLClick();
+    // Loads an SQL file into the editor (Open, the command line's --sql); reports its
+    // own errors.
+    void CargarArchivoSQL(const QString &path);
     void BSaveSQLClick();
     void BImprimirSQLClick();
     void SaveasXML1Click();

@@ -67,6 +67,13 @@ const char *const kMisc = "Misc";
 
 } // namespace
 
+// A command line of file names only.
+static LineaComandos soloArchivos(const QStringList &args) {
+    LineaComandos l;
+    l.archivos = args;
+    return l;
+}
+
 // Resources live in a static library; their registration must be asked for by name.
 static void registrarRecursos() { Q_INIT_RESOURCE(tarnwick); }
 
@@ -81,7 +88,12 @@ QIcon TFPrincipal::IconoPrograma() {
     return icono;
 }
 
-TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : QMainWindow(parent) {
+TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : TFPrincipal(soloArchivos(args), parent) {}
+
+TFPrincipal::TFPrincipal(const LineaComandos &linea, QWidget *parent) : QMainWindow(parent) {
+    soloLecturaInicio_ = linea.soloLectura;
+    sqlPendiente_ = linea.archivoSQL;
+    const QStringList &args = linea.archivos;
     registrarRecursos();
     setObjectName(QStringLiteral("FPrincipal"));
     setWindowTitle(QStringLiteral("Tarnwick"));
@@ -228,7 +240,10 @@ void TFPrincipal::construirInicio() {
     connect(BCrearNuevaBase, &QPushButton::clicked, this, comando([this] { CrearBase(); }));
     connect(BAbrirBaseExistente, &QPushButton::clicked, this, comando([this] { AbrirDialogoBase(); }));
     connect(BAbrirUltimaBaseAbierta, &QPushButton::clicked, this,
-            comando([this] { AbrirArchivoBase(UltimaBaseAbierta()); }));
+            comando([this] {
+                const QString ultima = UltimaBaseAbierta();
+                AbrirArchivoBase(ultima, ListaRecientes::GuardadaSoloLectura(Config, ultima));
+            }));
 }
 
 void TFPrincipal::construirAreaTrabajo() {
@@ -352,7 +367,7 @@ void TFPrincipal::FormCreate(const QStringList &args) {
 void TFPrincipal::AbrirArchivoParametro(const QStringList &args) {
     for (const QString &a : args) {
         if (!a.isEmpty() && QFileInfo(a).isFile()) {
-            AbrirArchivoBase(a);
+            AbrirArchivoBase(a, soloLecturaInicio_);
             return;
         }
     }
@@ -422,7 +437,7 @@ void TFPrincipal::AbrirReciente(int indice) {
     if (indice < 0 || indice >= items.size())
         return;
     const QString path = items.at(indice);
-    const bool abierta = AbrirArchivoBase(path);
+    const bool abierta = AbrirArchivoBase(path, JvMRUManager1.soloLectura(indice));
     // Closing the previous database may have added an entry above the chosen one.
     if (!abierta)
         return; // the user kept the open database: the list stays as it was

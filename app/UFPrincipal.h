@@ -25,6 +25,7 @@
 
 #include "app/ParteVentana.h"
 #include "common/Configuracion.h"
+#include "common/LineaComandos.h"
 #include "common/ListaRecientes.h"
 #include "common/UTipos.h"
 #include "data/SqliteConnection.h"
@@ -55,6 +56,9 @@ class TFPrincipal : public QMainWindow, private MarcoVentana {
 public:
     // `args`: the command-line arguments without the program path.
     explicit TFPrincipal(const QStringList &args, QWidget *parent = nullptr);
+    // The program's command line: its files, --read-only for the one opened, and the
+    // --sql file loaded into the editor once a database is open.
+    explicit TFPrincipal(const LineaComandos &linea, QWidget *parent = nullptr);
     ~TFPrincipal() override;
 
     // The program's icon from the resources: its drawing and its 64 and 256 pixel pictures.
@@ -99,7 +103,8 @@ public:
 
     // ---- Database session ------------------------------------------------------
     // False when the open did not go ahead because the user kept the open database.
-    bool AbrirArchivoBase(const QString &path);
+    // `soloLectura`: nothing in the file or beside it changes (SqliteConnection::readOnly).
+    bool AbrirArchivoBase(const QString &path, bool soloLectura = false);
     void AbrirDialogoBase();
     void CrearBase();
     void CerrarBase();
@@ -174,7 +179,9 @@ private:
     void construirAreaTrabajo();
     void construirBarraEstado();
     void configurarImpresora();
-    bool conectar(const QString &path, bool debeExistir, const QString &prefijo);
+    bool conectar(const QString &path, bool debeExistir, const QString &prefijo, bool soloLectura = false);
+    // The --sql file, loaded into the editor after the next connect.
+    void CargarSQLPendiente();
     void alternar(QWidget *a, QWidget *b);
 
     // ---- MarcoVentana: what only the parts ask ----
@@ -201,4 +208,7 @@ private:
     // Every part, in the order they hear of a connect, a disconnect and a close, and
     // read and write their settings.
     QVector<ParteVentana *> partes_;
+    // The command line's --read-only and --sql.
+    bool soloLecturaInicio_ = false;
+    QString sqlPendiente_;
 };

@@ -122,9 +122,13 @@ Sentencia SqliteQuery::prepare() {
         conn_.connect();
     Sentencia s = prepararPrimera(conn_.handle(), parsearParametros(sql_));
     // A statement that changes the database ends another query's read first: SQLite
-    // refuses a change to a table being read ("database table is locked").
-    if (!sqlite3_stmt_readonly(s.get()))
+    // refuses a change to a table being read ("database table is locked"). While the
+    // database is open read-only it is refused before it runs.
+    if (!sqlite3_stmt_readonly(s.get())) {
+        if (conn_.openedReadOnly())
+            throw AppError(SqliteConnection::MensajeSoloLectura());
         conn_.terminarLecturas(this);
+    }
     return s;
 }
 
