@@ -4,8 +4,8 @@
 # The files are those CMake installs under /usr (program, desktop entry, icons, MIME
 # package, metainfo, man page); the program is stripped, the man page compressed, and
 # Depends is worked out from the program's libraries by dpkg-shlibdeps (plus the Qt
-# plugins it loads at run time). --no-build takes
-# the program as the build folder has it (the package test, after ./run-tests built it).
+# plugins it loads at run time). --no-build takes the program as the build folder has it
+# (the package test, after ./run-tests built it).
 # Prints the path of the package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
