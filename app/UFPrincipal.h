@@ -105,7 +105,8 @@ public:
     // False when the open did not go ahead because the user kept the open database.
     // `soloLectura`: nothing in the file or beside it changes (SqliteConnection::readOnly).
     bool AbrirArchivoBase(const QString &path, bool soloLectura = false);
-    void AbrirDialogoBase();
+    // The open dialog; `soloLectura` for File > "Open Read-Only...".
+    void AbrirDialogoBase(bool soloLectura = false);
     void CrearBase();
     void CerrarBase();
     void LConnAfterConnect();
@@ -138,6 +139,13 @@ public:
     void Associatefileextensions1Click();
     void Checkforanewversion1Click();
     void About1Click();
+    // Help > "Keyboard Shortcuts": every key of the window, read from its menus and
+    // commands, and the keys that are no command of their own.
+    void KeyboardShortcuts1Click();
+    QString TextoAtajos() const;
+    // F6 / Shift+F6: the focus to the next (`paso` 1) or previous (-1) region of the work
+    // area: the tables list, the tabs, the SQL panel (those shown).
+    void MoverFocoRegion(int paso);
     // The web site's base address: "Misc"/"WebSite", the product's own when unset.
     QString SitioWeb() const;
     void Export1Click();
@@ -159,6 +167,7 @@ public:
     // Menu
     QAction *NewDatabase1 = nullptr;
     QAction *Open1 = nullptr;
+    QAction *OpenReadOnly1 = nullptr;
     QMenu *Reopen1 = nullptr;
     QAction *Close1 = nullptr;
     QAction *Export1 = nullptr;
@@ -168,6 +177,9 @@ public:
     QAction *Associatefileextensions1 = nullptr;
     QAction *Checkforanewversion1 = nullptr;
     QAction *About1 = nullptr;
+    QAction *KeyboardShortcuts1 = nullptr;
+    QAction *SiguienteRegion1 = nullptr;
+    QAction *RegionAnterior1 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *e) override;

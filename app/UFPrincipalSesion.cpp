@@ -62,13 +62,15 @@ bool TFPrincipal::AbrirArchivoBase(const QString &path, bool soloLectura) {
     return conectar(path, true, QStringLiteral("Cannot open file. \r"), soloLectura);
 }
 
-void TFPrincipal::AbrirDialogoBase() {
+void TFPrincipal::AbrirDialogoBase(bool soloLectura) {
     FileDialogOptions o;
     o.defaultExt = QStringLiteral("db");
     o.filter = QStringLiteral("SQLite DB files (*.DB,*.DB3,*.SQB,*.SDB)|*.DB;*.DB3;*.SQB;*.SDB|All files (*.*)|*.*");
+    if (soloLectura)
+        o.title = QStringLiteral("Open Read-Only");
     const QString path = prompts().abrirArchivo(o);
     if (!path.isEmpty())
-        AbrirArchivoBase(path);
+        AbrirArchivoBase(path, soloLectura);
 }
 
 void TFPrincipal::CrearBase() {

@@ -49,8 +49,10 @@ public:
     // When on, connect() fails for a file that does not exist instead of creating it.
     bool mustExist = true;
     // When on, connect() opens the file read-only so that nothing in it or beside it
-    // changes (see data/AperturaSoloLectura.h), and every statement that would write is
-    // refused with MensajeSoloLectura(); applies from the next connect.
+    // changes (see data/AperturaSoloLectura.h); applies from the next connect. While the
+    // database is open read-only, this way or because SQLite could open the file for
+    // reading only, every statement a query prepares that would write is refused with
+    // MensajeSoloLectura() before it runs.
     bool readOnly = false;
     // How long a statement waits for a lock another program holds before it fails with
     // "database is locked", in milliseconds; applies from the next connect.

@@ -123,9 +123,10 @@ Sentencia SqliteQuery::prepare() {
     Sentencia s = prepararPrimera(conn_.handle(), parsearParametros(sql_));
     // A statement that changes the database ends another query's read first: SQLite
     // refuses a change to a table being read ("database table is locked"). While the
-    // database is open read-only it is refused before it runs.
+    // database is open read-only (or its file could only be opened so) it is refused
+    // before it runs.
     if (!sqlite3_stmt_readonly(s.get())) {
-        if (conn_.openedReadOnly())
+        if (conn_.readOnlyFile())
             throw AppError(SqliteConnection::MensajeSoloLectura());
         conn_.terminarLecturas(this);
     }

@@ -6,8 +6,10 @@
 
 #include "app/ParteBase.h"
 #include "app/ParteDatos.h"
+#include "app/ParteEstructura.h"
 #include "app/ParteSQL.h"
 #include "app/ParteTablas.h"
+#include "widgets/ReportList.h"
 
 #include "common/ListaRecientes.h"
 #include "printing/PrinterObj.h"
@@ -127,8 +129,7 @@ TEST_F(SoloLecturaVentana, BrowsingQueryingExportingPrintingAndClosingChangeNoth
         EXPECT_FALSE(hojas->lastJob().sheets.isEmpty());
         // A change typed into the SQL panel is refused before it runs.
         ejecutar(QStringLiteral("DELETE FROM t"));
-        EXPECT_TRUE(p.mensajes().last().endsWith(QStringLiteral("The database is open read-only.")))
-            << p.mensajes().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(p.mensajes().last(), QStringLiteral("The database is open read-only."));
         // Closing the database, then the window.
         ejecutarComando([&v] { v.CerrarBase(); });
         EXPECT_TRUE(v.recientes().soloLectura(0));
@@ -188,4 +189,50 @@ TEST_F(SoloLecturaVentana, CommandLineSqlFileReachesTheEditorOnceTheDatabaseIsOp
     EXPECT_TRUE(sinBase.sql().MemoSQL->text().isEmpty());
     ASSERT_TRUE(sinBase.AbrirArchivoBase(db));
     EXPECT_EQ(sinBase.sql().MemoSQL->lineas(), (QStringList{"SELECT *", "FROM t;", ""}));
+}
+
+TEST_F(SoloLecturaVentana, CommandsThatWouldWriteAreOffAndRefusedUntilANormalOpen) {
+    const QString db = base(QStringLiteral("c.db"), {"CREATE TABLE t(id INTEGER PRIMARY KEY, n TEXT)",
+                                                     "CREATE VIEW v AS SELECT n FROM t", "CREATE INDEX ti ON t(n)"});
+    const QStringList antes = estado(db);
+    p.siAbrir(db);
+    TFPrincipal &v = iniciar();
+    v.OpenReadOnly1->trigger();
+    ASSERT_TRUE(v.LConn.openedReadOnly());
+    EXPECT_EQ(p.registro().first().text, QStringLiteral("Open Read-Only"));
+    clicTabla(QStringLiteral("t"));
+
+    const QList<QObject *> apagados = {
+        v.tablas().BNuevaTabla, v.tablas().BNuevoView, v.estructura().BNuevoCampo, v.estructura().BEditarCampo,
+        v.estructura().BBorrarCampo, v.estructura().BNuevoIndice, v.estructura().BBorrarIndice,
+        v.estructura().BNuevoTrigger, v.estructura().BBorrarTrigger, v.base().BVacuum,
+        v.tablas().PopUpMenuTablas->findChild<QAction *>(QStringLiteral("Agregartabla1")),
+        v.estructura().PopupMenuFields->findChild<QAction *>(QStringLiteral("EditField1")),
+        v.tablas().PopupMenuViews->findChild<QAction *>(QStringLiteral("AddView1"))};
+    for (QObject *o : apagados)
+        EXPECT_FALSE(o->property("enabled").toBool()) << o->objectName().toStdString();
+    // The table's pop-up: only its read commands.
+    v.tablas().PopUpMenuTablasPopup();
+    for (const char *nombre : {"Vaciartabla1", "Borrartabla1", "RenameTable1", "DuplicateTable1"})
+        EXPECT_FALSE(v.tablas().PopUpMenuTablas->findChild<QAction *>(QLatin1String(nombre))->isEnabled()) << nombre;
+    EXPECT_TRUE(v.tablas().PopUpMenuTablas->findChild<QAction *>(QStringLiteral("ShowCreateTableSQL1"))->isEnabled());
+    // Reading stays: refresh, integrity check, the on/off pragmas of the connection.
+    EXPECT_TRUE(v.base().BIntegrityCheck->isEnabled());
+    EXPECT_TRUE(v.base().BRefreshDatabaseInfo->isEnabled());
+
+    // A way in that passes the disabled buttons (a double click, a key) is refused.
+    p.limpiar();
+    for (auto orden : std::initializer_list<std::function<void()>>{
+             [&v] { v.estructura().BEditarCampoClick(); }, [&v] { v.estructura().BBorrarIndiceClick(); },
+             [&v] { v.tablas().Borrartabla1Click(); }, [&v] { v.tablas().BNuevaTablaClick(); },
+             [&v] { v.base().BVacuumClick(); }})
+        ejecutarComando(orden);
+    EXPECT_EQ(p.mensajes(), QStringList(5, QStringLiteral("The database is open read-only.")));
+    ejecutarComando([&v] { v.CerrarBase(); });
+    EXPECT_EQ(estado(db), antes);
+
+    // Opened normally, everything is on again.
+    ASSERT_TRUE(v.AbrirArchivoBase(db));
+    for (QObject *o : apagados)
+        EXPECT_TRUE(o->property("enabled").toBool()) << o->objectName().toStdString();
 }
