@@ -49,17 +49,33 @@ strip --strip-unneeded --remove-section=.comment --remove-section=.note "$raiz/u
 gzip -9n "$raiz/usr/share/man/man1/tarnwick.1"
 doc="$raiz/usr/share/doc/tarnwick"
 mkdir -p "$doc"
-cat > "$doc/copyright" <<'EOF'
+# The release date the metainfo carries (the date of the commit built) dates the
+# changelog and the copyright, so the same commit makes the same package.
+fecha=$(sed -n 's/.*<release version="[^"]*" date="\([0-9-]*\)".*/\1/p' \
+  "$raiz/usr/share/metainfo/org.tarnwick.tarnwick.metainfo.xml")
+if [ -z "$fecha" ]; then
+  echo "package.sh: the metainfo carries no release date" >&2
+  exit 1
+fi
+cat > "$doc/copyright" <<EOF
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: Tarnwick
 Upstream-Contact: support@tarnwick.org
 Source: https://tarnwick.org/
 
 Files: *
-Copyright: The Tarnwick developers
+Copyright: ${fecha%%-*} The Tarnwick developers
 License: LicenseRef-proprietary
  No licence has been published for Tarnwick.
 EOF
+cat > "$doc/changelog" <<EOF
+tarnwick ($version) stable; urgency=medium
+
+  * Release $version.
+
+ -- The Tarnwick developers <support@tarnwick.org>  $(LC_ALL=C date -u -R -d "$fecha 12:00")
+EOF
+gzip -9n "$doc/changelog"
 
 # dpkg-shlibdeps reads the package names from the source tree's debian/control and takes
 # the folder holding DEBIAN/ for the package's root.
@@ -95,11 +111,11 @@ Section: database
 Priority: optional
 Homepage: https://tarnwick.org/
 Description: desktop manager for SQLite 3 database files
- Tarnwick opens or creates an SQLite 3 database file and shows its tables and
- views, a table's fields, indexes and triggers, and its rows in an editable grid.
- SQL typed into a highlighting editor runs against the database; schema changes
- are made through dialogs that write the SQL. A database can be opened
- read-only so that nothing in it or beside it changes.
+ Tarnwick opens or creates an SQLite 3 database file and shows its tables
+ and views, a table's fields, indexes and triggers, and its rows in an
+ editable grid. SQL typed into a highlighting editor runs against the
+ database; schema changes are made through dialogs that write the SQL. A
+ database can be opened read-only so that nothing in it or beside it changes.
 EOF
 (cd "$raiz" && find usr -type f -print0 | sort -z | xargs -0 md5sum) > "$raiz/DEBIAN/md5sums"
 chmod 0644 "$raiz/DEBIAN/control" "$raiz/DEBIAN/md5sums"

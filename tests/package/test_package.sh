@@ -49,6 +49,7 @@ esperados=(
   usr/share/metainfo/org.tarnwick.tarnwick.metainfo.xml
   usr/share/man/man1/tarnwick.1.gz
   usr/share/doc/tarnwick/copyright
+  usr/share/doc/tarnwick/changelog.gz
 )
 for tam in 16 22 24 32 48 64 128 256; do
   esperados+=("usr/share/icons/hicolor/${tam}x${tam}/apps/tarnwick.png")
@@ -84,6 +85,9 @@ if ! salida=$(XDG_DATA_DIRS="$raiz/usr/share" update-mime-database "$raiz/usr/sh
   falla "update-mime-database: $salida"
 fi
 grep -q 'application/vnd.sqlite3:\*\.db3$' "$raiz/usr/share/mime/globs2" 2>/dev/null || falla "MIME globs lack *.db3"
+
+[ "$(zcat "$raiz/usr/share/doc/tarnwick/changelog.gz" 2>/dev/null | head -1)" = "tarnwick ($version) stable; urgency=medium" ] ||
+  falla "changelog does not start with version $version"
 
 hoja=$(zcat "$raiz/usr/share/man/man1/tarnwick.1.gz")
 salida=$(printf '%s\n' "$hoja" | groff -man -ww -z -Tutf8 2>&1) || falla "groff: $salida"
