@@ -9,10 +9,13 @@
 #include "common/ImportarCSV.h"
 #include "dialogs/UFExportarCSV.h"
 #include "dialogs/UFImportarCSV.h"
+#include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 
 void TFPrincipal::ImportCSV1Click() {
     if (!LConn.connected())
+        return;
+    if (RechazadoSoloLectura(LConn))
         return;
     // A changed grid row goes in first, so the import meets the table as the user sees it.
     TerminarLecturaSQL();

@@ -277,6 +277,7 @@ QString TableData::readOnlyNotice() const {
     case ReadOnlyReason::WithoutRowid: return QStringLiteral(" Read-only: WITHOUT ROWID table ");
     case ReadOnlyReason::RowidShadowed: return QStringLiteral(" Read-only: rowid, _rowid_ and oid are all columns ");
     case ReadOnlyReason::NoRoomForKey: return QStringLiteral(" Read-only: no room for the row key (SQLite column limit) ");
+    case ReadOnlyReason::Database: return QStringLiteral(" Read-only: the database is open read-only ");
     case ReadOnlyReason::None: break;
     }
     return QString();
@@ -320,6 +321,8 @@ void TableData::checkActive() const {
 }
 
 void TableData::checkWritable() const {
+    if (readOnlyReason_ == ReadOnlyReason::Database)
+        throw AppError(SqliteConnection::MensajeSoloLectura());
     if (readOnly())
         throw AppError(QStringLiteral("Cannot modify a read-only dataset"));
 }
@@ -661,6 +664,8 @@ void TableData::open() {
     fields_ = std::move(fields);
     rows_ = std::move(rows);
     parciales_ = std::move(parciales);
+    if (reason == ReadOnlyReason::None && conn_.readOnlyFile())
+        reason = ReadOnlyReason::Database;
     readOnlyReason_ = reason;
     keyAlias_ = keyAlias;
     versionEsquema_ = version;
@@ -706,7 +711,7 @@ void TableData::refresh() {
     checkActive();
     if (editing())
         post();
-    const bool byKey = !readOnly();
+    const bool byKey = !keyName_.isEmpty();
     const int row = current_;
     const qint64 key = row >= 0 ? keyAt(row) : 0;
     close();
