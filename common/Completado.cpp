@@ -1,6 +1,7 @@
 // completarSQL (see Completado.h).
 #include "common/Completado.h"
 
+#include "common/Configuracion.h"
 #include "common/EsquemaCache.h"
 #include "common/SqlTexto.h"
 #include "data/SqliteConnection.h"
@@ -545,6 +546,8 @@ void Analisis::anadir(const QString &item, const QString &nombreCrudo) {
 }
 
 void Analisis::anadirNombre(const QString &nombre, const QString &esquema) {
+    if (!coincide(nombre) && (esquema.isEmpty() || !coincide(esquema + QLatin1Char('.') + nombre)))
+        return; // most names of a large schema go here, before any quoting work
     const QString escrito = r_.comillas ? comillasDobles(nombre) : NombreColumnaSQL(nombre);
     if (esquema.isEmpty()) {
         anadir(escrito, nombre);
@@ -697,4 +700,8 @@ void Analisis::ofrecerGeneral() {
 Completado completarSQL(const QString &texto, int cursor, EsquemaCache &esquema, const OpcionesCompletado &opciones) {
     cursor = qBound(0, cursor, int(texto.size()));
     return Analisis(texto, cursor, esquema, opciones).ejecutar();
+}
+
+bool CompletadoAutomatico(const Configuracion &config) {
+    return config.leerBool(QStringLiteral("Misc"), QStringLiteral("AutoComplete"), true);
 }

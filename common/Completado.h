@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+class Configuracion;
 class EsquemaCache;
 
 enum class ContextoCompletado {
@@ -49,3 +50,7 @@ struct OpcionesCompletado {
 
 Completado completarSQL(const QString &texto, int cursor, EsquemaCache &esquema,
                         const OpcionesCompletado &opciones = OpcionesCompletado());
+
+// "AutoComplete" in the Misc section: 1 (the default) opens the list by itself, 0 only
+// on Ctrl+Space.
+bool CompletadoAutomatico(const Configuracion &config);
