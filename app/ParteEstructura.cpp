@@ -4,6 +4,7 @@
 // show their objects, with the statements of common/ObjetosSQL.
 #include "app/ParteEstructura.h"
 
+#include "common/Completado.h"
 #include "common/Configuracion.h"
 #include "common/Estructura.h"
 #include "common/ObjetosSQL.h"
@@ -21,6 +22,7 @@
 #include "widgets/Glifos.h"
 #include "widgets/Prompts.h"
 #include "widgets/ReportList.h"
+#include "widgets/SqlEditor.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -385,6 +387,10 @@ void ParteEstructura::BNuevoTriggerClick() {
         for (int i = 0; i < JvLVFields->filas(); ++i)
             dialogo.AgregarColumna(JvLVFields->fila(i).caption);
         dialogo.Tabla = c_.TablaActual;
+        // The body's NEW and OLD name the trigger's table.
+        OpcionesCompletado op;
+        op.tablaTrigger = c_.TablaActual;
+        dialogo.MemoSQL->usarCompletado(&c_.Esquema, CompletadoAutomatico(marco_.configuracion()), op);
         prompts().ejecutar(dialogo);
     }
     // A new trigger shows at once, as a new index does.

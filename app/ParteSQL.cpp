@@ -3,7 +3,9 @@
 // XML, HTML or text.
 #include "app/ParteSQL.h"
 
+#include "common/Completado.h"
 #include "common/Configuracion.h"
+#include "common/EsquemaCache.h"
 #include "common/UComun.h"
 #include "data/AppError.h"
 #include "data/SqliteQuery.h"
@@ -50,14 +52,21 @@ QVector<PaginaParte> ParteSQL::paginas() const {
 
 void ParteSQL::leerAjustes(const Configuracion &config) {
     PanelSQLHistory->setVisible(config.leerBool(QStringLiteral("Misc"), QStringLiteral("ShowSQLHistory"), true));
+    MemoSQL->usarCompletado(&c_.Esquema, CompletadoAutomatico(config));
     Splitter2->setVisible(!PanelSQLHistory->isHidden());
 }
 
 void ParteSQL::guardarAjustes(Configuracion &config) const {
     config.escribirBool(QStringLiteral("Misc"), QStringLiteral("ShowSQLHistory"), !PanelSQLHistory->isHidden());
+    config.escribirBool(QStringLiteral("Misc"), QStringLiteral("AutoComplete"), CompletadoAutomatico(config));
 }
 
-void ParteSQL::alConectar() { MemoSQL->reemplazarTodo(QString()); }
+void ParteSQL::alConectar() {
+    MemoSQL->reemplazarTodo(QString());
+    c_.Esquema.cargar();
+}
+
+void ParteSQL::alDesconectar() { c_.Esquema.vaciar(); }
 
 void ParteSQL::construirPestana() {
     TabSheetSQLExecution = nombrar(new QWidget, "TabSheetSQLExecution");

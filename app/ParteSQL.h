@@ -36,7 +36,9 @@ public:
     void leerAjustes(const Configuracion &config) override;
     void guardarAjustes(Configuracion &config) const override;
     // A new database starts with an empty editor.
+    // A new database starts with an empty editor; the names completion offers are read.
     void alConectar() override;
+    void alDesconectar() override;
 
     void BEjecutarSQLClick();
     void LQuerySQLAfterOpen();

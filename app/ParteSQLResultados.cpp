@@ -75,7 +75,8 @@ void ParteSQL::conectarLectura() {
     connect(BPararSQL, &QPushButton::clicked, this, comando([this] { BPararSQLClick(); }));
     // Esc is taken before the widget sees it: the editor binds it to a command of its own.
     auto *esc = new FiltroEsc([this] {
-        if (!BPararSQL->isEnabled())
+        // Esc on a completion list only closes the list.
+        if (!BPararSQL->isEnabled() || MemoSQL->isListActive())
             return false;
         ejecutarComando([this] { BPararSQLClick(); });
         return true;

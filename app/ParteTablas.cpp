@@ -4,6 +4,7 @@
 // click that runs the view into the result grid (its statements from common/ObjetosSQL).
 #include "app/ParteTablas.h"
 
+#include "common/Completado.h"
 #include "common/Estructura.h"
 #include "common/ObjetosSQL.h"
 #include "common/UComun.h"
@@ -19,6 +20,7 @@
 #include "widgets/Controles.h"
 #include "widgets/Paneles.h"
 #include "widgets/Prompts.h"
+#include "widgets/SqlEditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -285,6 +287,7 @@ void ParteTablas::BNuevoViewClick() {
         return;
     {
         TFNuevoView dialogo(c_.LQueryEjecutador1, marco_.ventana());
+        dialogo.MemoSQL->usarCompletado(&c_.Esquema, CompletadoAutomatico(marco_.configuracion()));
         prompts().ejecutar(dialogo);
     }
     RefrescarViews();

@@ -25,6 +25,7 @@
 #include <functional>
 
 class Configuracion;
+class EsquemaCache;
 class QAction;
 class QWidget;
 class SqliteConnection;
@@ -45,6 +46,8 @@ struct ComponentesVentana {
     // The table last clicked (every table command acts on it) and its indexes.
     QString &TablaActual;
     QVector<TIndice> &ListaIndices;
+    // The schema the SQL editors complete names from (the SQL panel reads it on connect).
+    EsquemaCache &Esquema;
 };
 
 // A page a part puts into the window's tab set, with its caption.

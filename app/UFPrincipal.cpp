@@ -285,7 +285,7 @@ void TFPrincipal::construirInicio() {
 
 void TFPrincipal::construirAreaTrabajo() {
     MarcoVentana &marco = *this;
-    const ComponentesVentana c{LConn, LQueryEjecutador1, LQuerySQL, LTable1, TablaActual, ListaIndices};
+    const ComponentesVentana c{LConn, LQueryEjecutador1, LQuerySQL, LTable1, TablaActual, ListaIndices, Esquema};
     tablas_ = std::make_unique<ParteTablas>(marco, c);
     base_ = std::make_unique<ParteBase>(marco, c);
     estructura_ = std::make_unique<ParteEstructura>(marco, c);

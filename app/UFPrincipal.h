@@ -25,6 +25,7 @@
 
 #include "app/ParteVentana.h"
 #include "common/Configuracion.h"
+#include "common/EsquemaCache.h"
 #include "common/LineaComandos.h"
 #include "common/ListaRecientes.h"
 #include "common/UTipos.h"
@@ -74,6 +75,8 @@ public:
     // The table last clicked (every table command acts on it) and its indexes.
     QString TablaActual;
     QVector<TIndice> ListaIndices;
+    // What the SQL editors complete names from: read on connect, per table on first use.
+    EsquemaCache Esquema{LConn};
 
     // ---- The parts ---------------------------------------------------------------------
     ParteTablas &tablas() { return *tablas_; }

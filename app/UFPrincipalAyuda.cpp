@@ -74,6 +74,8 @@ QString TFPrincipal::TextoAtajos() const {
     lineas << QStringLiteral("Alt+underlined letter: the menus, and the buttons of the dialogs")
            << QStringLiteral("Tab / Shift+Tab: the next or previous control")
            << QStringLiteral("Esc: stops a statement, a read or a save of the SQL panel; cancels a row's changes")
+           << QStringLiteral("Ctrl+Space: an SQL editor, the completion list (Enter or Tab takes a name, Esc closes "
+                             "the list)")
            << QStringLiteral("Insert: Table Data, a new row")
            << QStringLiteral("Ctrl+Delete: Table Data, deletes the row")
            << QStringLiteral("F2: Table Data, edits the cell")

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QVector>
 
 enum class Tramo {
     Ninguno,          // ordinary SQL
@@ -25,3 +26,36 @@ Tramo tramoEn(QStringView sql, int i, int *fin);
 // with the ";" inside its body) or by the end of the text, that hold more than blanks,
 // comments and semicolons.
 int contarSentencias(const QString &sql);
+
+// ---- Tokens ------------------------------------------------------------------------
+// SQL text cut into tokens the way SQLite's tokenizer cuts it (blanks are not tokens), for
+// readers that need more than the quoted runs: the SQL editor's completion reads the
+// statement around the cursor through this walk.
+enum class ClasePieza {
+    Palabra,    // a bare name or keyword: letters, digits, "_", "$", anything non-ASCII
+    Nombre,     // a quoted name: "…", `…` or […]
+    Cadena,     // a string literal '…' or a BLOB literal X'…'
+    Numero,     // 12, 1.5e3, .5, 0x1F
+    Parametro,  // ?, ?1, :name, @name, $name
+    Comentario, // -- … or /* … */
+    Simbolo,    // operators and punctuation: one token per character, but || <= >= <> != == << >> -> ->>
+};
+struct PiezaSQL {
+    ClasePieza clase = ClasePieza::Simbolo;
+    int inicio = 0;
+    int fin = 0; // just past the token
+};
+
+// The tokens of sql[desde, hasta) (hasta < 0: the text's end). An unterminated quote or
+// block comment runs to `hasta`, as in SQLite.
+QVector<PiezaSQL> piezasSQL(QStringView sql, int desde = 0, int hasta = -1);
+
+// The statement of `sql` that the position `pos` (0 … size) belongs to: from the end of
+// the statement before it to just past the ";" that ends it (a CREATE TRIGGER's ";"
+// inside its body does not), or the text's end. A position just after a ";" belongs to
+// the next statement; one inside a literal or comment belongs to the statement holding it.
+struct RangoSentencia {
+    int inicio = 0;
+    int fin = 0;
+};
+RangoSentencia sentenciaEn(QStringView sql, int pos);

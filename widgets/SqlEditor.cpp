@@ -1,6 +1,8 @@
 // SqlEditor (see SqlEditor.h).
 #include "widgets/SqlEditor.h"
 
+#include "common/EsquemaCache.h"
+
 #include <Qsci/qscilexersql.h>
 
 #include <QAbstractButton>
@@ -9,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 // Standard SQL's words plus SQLite's own, so statements the program writes (AUTOINCREMENT,
@@ -90,6 +93,39 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent) {
     SendScintilla(SCI_SETSCROLLWIDTH, 1);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
 
+    // The completion list: names may hold blanks and "?", so neither separates anything.
+    SendScintilla(SCI_AUTOCSETTYPESEPARATOR, 4L);
+    SendScintilla(SCI_AUTOCSETORDER, long(SC_ORDER_CUSTOM));
+    SendScintilla(SCI_AUTOCSETIGNORECASE, 1L);
+    SendScintilla(SCI_AUTOCSETAUTOHIDE, 0L);
+    SendScintilla(SCI_AUTOCSETMAXHEIGHT, 12L);
+    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, [this](int) {
+        if (esquema_ && (automatico_ || isListActive()))
+            mostrarCompletado(false);
+    });
+    // A deletion while the list shows widens it again. Scintilla finishes the key first
+    // (and may close the list when the cursor moved back past where it opened).
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int tipo, const char *, int, int, int, int, int, int, int) {
+                if (!(tipo & SC_MOD_DELETETEXT) || !isListActive() || refrescoPendiente_)
+                    return;
+                refrescoPendiente_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    refrescoPendiente_ = false;
+                    mostrarCompletado(false, true);
+                });
+            });
+    connect(this, &QsciScintilla::userListActivated, this, [this](int, const QString &item) { tomarCompletado(item); });
+    auto *completarAccion = new QAction(QStringLiteral("Complete"), this);
+    completarAccion->setObjectName(QStringLiteral("CompletarSQL"));
+    completarAccion->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space));
+    completarAccion->setShortcutContext(Qt::WidgetShortcut);
+    connect(completarAccion, &QAction::triggered, this, [this] {
+        if (esquema_)
+            completar();
+    });
+    addAction(completarAccion);
+
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("PopupMenuMemoSQL"));
     auto add = [this](const char *name, const QString &text, void (QsciScintilla::*slot)()) {
@@ -156,4 +192,46 @@ void SqlEditor::keyPressEvent(QKeyEvent *e) {
         }
     }
     QsciScintilla::keyPressEvent(e);
+}
+
+void SqlEditor::usarCompletado(EsquemaCache *esquema, bool automatico, const OpcionesCompletado &opciones) {
+    esquema_ = esquema;
+    automatico_ = automatico;
+    opcionesCompletado_ = opciones;
+}
+
+void SqlEditor::mostrarCompletado(bool pedido, bool seguir) {
+    if (!esquema_)
+        return;
+    // Scintilla counts in UTF-8 bytes, the analysis in characters.
+    const auto *bytes = reinterpret_cast<const char *>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    const long largo = SendScintilla(SCI_GETLENGTH);
+    const long cursor = SendScintilla(SCI_GETCURRENTPOS);
+    const QString texto = QString::fromUtf8(bytes, int(largo));
+    const int cursorCar = int(QString::fromUtf8(bytes, int(cursor)).size());
+    const bool abierta = seguir || isListActive();
+    const Completado c = completarSQL(texto, cursorCar, *esquema_, opcionesCompletado_);
+    // An open list follows the word being typed; a character that ends the word closes it
+    // unless the list opens by itself where the cursor now is.
+    if (c.items.isEmpty() || !(pedido || c.automatico || (abierta && !c.prefijo.isEmpty()))) {
+        if (isListActive())
+            cancelList();
+        items_.clear();
+        return;
+    }
+    items_ = c.items;
+    inicioReemplazo_ = int(texto.left(c.inicio).toUtf8().size());
+    showUserList(1, items_);
+}
+
+void SqlEditor::tomarCompletado(const QString &item) {
+    const long cursor = SendScintilla(SCI_GETCURRENTPOS);
+    const long inicio = qMin(long(inicioReemplazo_), cursor);
+    const QByteArray u = item.toUtf8();
+    beginUndoAction();
+    SendScintilla(SCI_SETTARGETRANGE, inicio, cursor);
+    SendScintilla(SCI_REPLACETARGET, long(u.size()), u.constData());
+    SendScintilla(SCI_GOTOPOS, inicio + long(u.size()));
+    endUndoAction();
+    items_.clear();
 }

@@ -7,7 +7,14 @@
 // editors). In a dialog (usarEnDialogo) Esc reaches the dialog unless the editor has a
 // completion list or call tip of its own to close, and Ctrl+Return presses the dialog's
 // accepting button: no key leaves a keyboard user stuck in the editor.
+//
+// With a schema cache (usarCompletado) it completes names from common/Completado: the
+// list opens by itself where that says so (when automatic completion is on), always on
+// Ctrl+Space, and follows what is typed while it shows; Enter or Tab takes an item, Esc
+// only closes the list.
 #pragma once
+
+#include "common/Completado.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -15,6 +22,7 @@
 #include <QStringList>
 
 class QAbstractButton;
+class EsquemaCache;
 class QMenu;
 
 class SqlEditor : public QsciScintilla {
@@ -34,6 +42,15 @@ public:
 
     // The editor sits in a dialog whose accepting button is `aceptar`.
     void usarEnDialogo(QAbstractButton *aceptar);
+    // Completion from `esquema` (null: none); `automatico` false opens the list only on
+    // Ctrl+Space ("Misc/AutoComplete").
+    void usarCompletado(EsquemaCache *esquema, bool automatico, const OpcionesCompletado &opciones = {});
+    void ponerCompletadoAutomatico(bool automatico) { automatico_ = automatico; }
+    // Shows the completion list for the cursor now (Ctrl+Space): even where it would not
+    // open by itself, never inside a literal or comment.
+    void completar() { mostrarCompletado(true); }
+    // The items the list shows, in order (empty when it is closed).
+    QStringList itemsCompletado() const { return isListActive() ? items_ : QStringList(); }
 
     QMenu *menu() const { return menu_; }
     // The monospaced font used for the text (13 px) and the gutter (11 px), in points.
@@ -43,7 +60,19 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // Shows, refreshes or closes the list for the cursor; `pedido`: asked for by the user,
+    // `seguir`: the list was showing a moment ago.
+    void mostrarCompletado(bool pedido, bool seguir = false);
+    void tomarCompletado(const QString &item);
+
     QMenu *menu_;
     bool enDialogo_ = false;
     QPointer<QAbstractButton> aceptar_;
+    EsquemaCache *esquema_ = nullptr;
+    bool automatico_ = true;
+    OpcionesCompletado opcionesCompletado_;
+    // The list showing: its items and the text (in bytes) an item replaces.
+    QStringList items_;
+    int inicioReemplazo_ = 0;
+    bool refrescoPendiente_ = false;
 };

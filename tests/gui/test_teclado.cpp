@@ -207,7 +207,8 @@ TEST_F(Teclado, MenusHaveOneAltLetterPerItemAndTheKeysListNamesEveryKey) {
                               "F11: View > Table List", "F10: View > SQL Query Panel", "F6: Next panel",
                               "Shift+F6: Previous panel", "Ctrl+Return: Execute",
                               "Ctrl+S: Table Data, saves the row's changes", "F5: Table Data, refreshes the rows",
-                              "Alt+underlined letter: the menus, and the buttons of the dialogs"})
+                              "Alt+underlined letter: the menus, and the buttons of the dialogs",
+                              "Ctrl+Space: an SQL editor, the completion list"})
         EXPECT_TRUE(lista.contains(QLatin1String(linea))) << linea << "\n" << lista.toStdString();
     p.limpiar();
     v.KeyboardShortcuts1->trigger();
