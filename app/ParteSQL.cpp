@@ -7,6 +7,7 @@
 #include "common/UComun.h"
 #include "data/AppError.h"
 #include "data/SqliteQuery.h"
+#include "widgets/AbrirValor.h"
 #include "widgets/Comandos.h"
 #include "widgets/Controles.h"
 #include "widgets/DataGrid.h"
@@ -167,9 +168,14 @@ void ParteSQL::conectar() {
     accionComando(PopupMenuGrillaSQL, QStringLiteral("Save as XML"), "SaveasXML1", [this] { SaveasXML1Click(); });
     accionComando(PopupMenuGrillaSQL, QStringLiteral("Save as HTML"), "SaveasHTML1", [this] { SaveasHTML1Click(); });
     accionComando(PopupMenuGrillaSQL, QStringLiteral("Save as Text"), "SaveasText1", [this] { SaveasText1Click(); });
+    PopupMenuGrillaSQL->addSeparator();
+    accionAbrirValor(DBGSQL, PopupMenuGrillaSQL, [this] { VerValorSQL(DBGSQL->currentIndex(), true); });
     DBGSQL->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGSQL, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenuGrillaSQL->exec(DBGSQL->viewport()->mapToGlobal(pos)); });
+            [this](const QPoint &pos) {
+                celdaBajoMenu(DBGSQL, pos);
+                PopupMenuGrillaSQL->exec(DBGSQL->viewport()->mapToGlobal(pos));
+            });
 
     connect(BEjecutarSQL, &QPushButton::clicked, this, comando([this] { BEjecutarSQLClick(); }));
     connect(BOpenSQL, &QPushButton::clicked, this, comando([this] { BOpenSQLClick(); }));

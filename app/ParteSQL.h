@@ -69,7 +69,9 @@ public:
     void ActualizarEstadoSQL();
     // A double click on a result cell whose text the grid shows only in part opens the
     // whole value, read-only.
-    void VerValorSQL(const QModelIndex &celda);
+    // The value window on a result cell; `siempre` false (a double click) opens it only
+    // for a BLOB's symbol or a text the cell shows cut.
+    void VerValorSQL(const QModelIndex &celda, bool siempre = false);
 
     // ---- Controls (objectNames as the members) ----
     // The result tab.

@@ -11,13 +11,13 @@
 
 #include "common/ResultadoGrande.h"
 #include "data/AppError.h"
+#include "widgets/AbrirValor.h"
 #include "widgets/Comandos.h"
 #include "widgets/DataGrid.h"
 #include "widgets/LecturaResultado.h"
 #include "widgets/Prompts.h"
 #include "widgets/QueryModel.h"
 #include "widgets/SqlEditor.h"
-#include "widgets/VisorTexto.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -90,16 +90,22 @@ void ParteSQL::conectarLectura() {
     });
 }
 
-void ParteSQL::VerValorSQL(const QModelIndex &celda) {
-    const QByteArray bytes = celda.data(QueryModel::RolBytes).toByteArray();
-    // A value the cell shows whole needs no window.
-    if (bytes.size() <= kCaracteresVistaPrevia)
+void ParteSQL::VerValorSQL(const QModelIndex &celda, bool siempre) {
+    if (!celda.isValid())
+        return;
+    // A value the cell shows whole needs no window unless asked for.
+    const bool blob = CellType(celda.data(QueryModel::RolTipo).toInt()) == CellType::Blob;
+    if (!siempre && !blob && celda.data(QueryModel::RolBytes).toByteArray().size() <= kCaracteresVistaPrevia)
         return;
     // The window reads the bytes where the result holds them: no slice may run meanwhile
     // (a failing one would close the result under the window).
     LecturaSQL->pausar();
-    VentanaValor ventana(c_.LQuerySQL.fieldNames().value(celda.column()), bytes, nullptr, marco_.ventana());
-    prompts().ejecutar(ventana);
+    try {
+        abrirValorConsulta(marco_.ventana(), celda);
+    } catch (...) {
+        LecturaSQL->continuar();
+        throw;
+    }
     LecturaSQL->continuar();
 }
 

@@ -10,7 +10,10 @@
 LecturaValor::LecturaValor(sqlite3 *db, const QString &table, const QString &column, qint64 rowid) : db_(db) {
     const QByteArray t = table.toUtf8(), c = column.toUtf8();
     if (sqlite3_blob_open(db, "main", t.constData(), c.constData(), rowid, 0, &blob_) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        // SQLite's "no such rowid: 4" says nothing a user can act on.
+        if (msg.startsWith(QLatin1String("no such rowid")))
+            msg = QStringLiteral("The row is no longer in the table: another program deleted or changed it.");
         sqlite3_blob_close(blob_); // a failed open may still hand back a handle
         blob_ = nullptr;
         throw AppError(msg);

@@ -17,8 +17,8 @@ struct sqlite3_blob;
 class LecturaValor {
 public:
     // Opens the value of `column` in the row of main.`table` whose rowid is `rowid`.
-    // Throws AppError with SQLite's message when it cannot (no such row any more, the
-    // value is no longer text or a BLOB).
+    // Throws AppError when it cannot: the row is no longer there, or SQLite's message
+    // (the value is no longer text or a BLOB, say).
     LecturaValor(sqlite3 *db, const QString &table, const QString &column, qint64 rowid);
     ~LecturaValor();
     LecturaValor(const LecturaValor &) = delete;

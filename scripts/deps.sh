@@ -13,6 +13,7 @@ packages=(
   libgtest-dev
   fontconfig fonts-dejavu-core fonts-liberation
   poppler-utils
+  qt6-image-formats-plugins
 )
 if [ "${1:-}" = "--dev" ]; then
   packages+=(xvfb xauth imagemagick xdotool)

@@ -1,6 +1,7 @@
 // QueryModel (see QueryModel.h).
 #include "widgets/QueryModel.h"
 
+#include "common/ClaseValor.h"
 #include "data/SqliteQuery.h"
 #include "widgets/DataGrid.h"
 
@@ -107,13 +108,18 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const {
             return iconoBlob();
         return QVariant();
     case Qt::ToolTipRole:
-        if (c.type == CellType::Blob)
-            return QStringLiteral("BLOB, %1 bytes").arg(c.size);
+        // What the symbol stands for; NULL, which an empty cell does not tell from ''.
+        if (c.type == CellType::Blob || c.type == CellType::Null)
+            return descripcionValor(c.type, QByteArrayView(c.data, c.size), c.size);
         return QVariant();
     case RolBytes:
-        if (c.type == CellType::Text)
+        if (c.type == CellType::Text || c.type == CellType::Blob)
             return QByteArray::fromRawData(c.data, c.size);
+        if (c.type == CellType::Integer || c.type == CellType::Real)
+            return c.toUtf8();
         return QVariant();
+    case RolTipo:
+        return int(c.type);
     case Qt::TextAlignmentRole:
         if (c.type == CellType::Integer || c.type == CellType::Real)
             return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -45,8 +45,11 @@ public:
     // Tells the views of every row the query has read and they have not been told of.
     void anunciarFilas();
 
-    // The stored bytes of a text value, not copied: valid while the query holds its rows.
+    // The stored bytes of a text or BLOB value, not copied (a number's text): valid while
+    // the query holds its rows.
     static constexpr int RolBytes = Qt::UserRole + 2;
+    // int(CellType): the value's storage class.
+    static constexpr int RolTipo = Qt::UserRole + 3;
 
     // The symbol a BLOB cell shows.
     static QIcon iconoBlob();

@@ -2,6 +2,7 @@
 #include "widgets/TableDataController.h"
 
 #include "data/TableData.h"
+#include "widgets/AbrirValor.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 #include "widgets/TableDataDelegate.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTableView>
 #include <QTimer>
 
@@ -25,6 +27,25 @@ TableDataController::TableDataController(QTableView *view, TableDataModel *model
     connect(model_, &TableDataModel::cursorCambiado, this, &TableDataController::seguirCursor);
     connect(model_, &QAbstractItemModel::modelReset, this, &TableDataController::seguirCursor);
     seguirCursor();
+
+    menu_ = new QMenu(view_);
+    menu_->setObjectName(QStringLiteral("PopupMenuDatos"));
+    QPointer<QTableView> vista(view_);
+    accionAbrirValor(view_, menu_, [vista] {
+        if (vista)
+            abrirValorTabla(vista, vista->currentIndex());
+    });
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        celdaBajoMenu(view_, pos);
+        menu_->exec(view_->viewport()->mapToGlobal(pos));
+    });
+    // A BLOB's symbol has no editor: a double click opens its value instead. (Long text
+    // opens the same window from the delegate, in place of an editor.)
+    connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (i.isValid() && isBinaryKind(FieldKind(i.data(TableDataModel::KindRole).toInt())))
+            ejecutarComando([&] { abrirValorTabla(view_, i); });
+    });
 }
 
 void TableDataController::conectarSeleccion() {

@@ -7,7 +7,9 @@
 // - Insert inserts a row before the current one, Down on the last row appends one,
 //   Esc cancels the row's change, Ctrl+Delete asks "Delete record?" and deletes;
 // - leaving the grid drops a new row the user has not touched;
-// - cells are edited in place with the per-kind editors of TableDataDelegate.
+// - cells are edited in place with the per-kind editors of TableDataDelegate;
+// - the pop-up menu's "Open Value...", Shift+Enter and a double click on a BLOB's symbol
+//   open the value window on the current cell (AbrirValor.h).
 //
 // Errors of these grid actions are shown by the default error report.
 #pragma once
@@ -16,6 +18,7 @@
 #include <QPointer>
 #include <functional>
 
+class QMenu;
 class QTableView;
 class TableDataModel;
 class TableDataDelegate;
@@ -31,6 +34,8 @@ public:
     TableDataController(QTableView *view, TableDataModel *model);
 
     TableDataDelegate *delegado() const { return delegate_; }
+    // The grid's pop-up menu ("PopupMenuDatos").
+    QMenu *menu() const { return menu_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -45,5 +50,6 @@ private:
     QTableView *view_;
     TableDataModel *model_;
     TableDataDelegate *delegate_;
+    QMenu *menu_;
     bool sincronizando_ = false;
 };

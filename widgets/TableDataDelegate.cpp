@@ -1,8 +1,8 @@
 // Per-kind cell editors of the table data grid (see TableDataDelegate.h).
 #include "widgets/TableDataDelegate.h"
 
-#include "data/LecturaValor.h"
 #include "data/TableData.h"
+#include "widgets/AbrirValor.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 #include "widgets/TableDataModel.h"
@@ -44,31 +44,6 @@ QValidator *caracteresNumero(FieldKind kind, QObject *parent) {
 
 } // namespace
 
-void abrirValorGrande(QAbstractItemView *view, const QPersistentModelIndex &celda) {
-    auto *model = qobject_cast<TableDataModel *>(const_cast<QAbstractItemModel *>(celda.model()));
-    if (!celda.isValid() || !model)
-        return;
-    const QString columna = model->headerData(celda.column(), Qt::Horizontal).toString();
-    std::function<bool(const QByteArray &)> alCargar;
-    if (model->flags(celda) & Qt::ItemIsEditable)
-        alCargar = [model, celda](const QByteArray &utf8) {
-            return celda.isValid() && model->setData(celda, QString::fromUtf8(utf8), Qt::EditRole);
-        };
-    // A value the rows hold only the start of is read whole by the window, piece by
-    // piece once it is on screen.
-    VentanaValor::LeerResto resto;
-    qint64 total = -1;
-    if (celda.data(TableDataModel::ParcialRole).toBool()) {
-        std::shared_ptr<LecturaValor> lector = model->tabla().leerValor(celda.row(), celda.column());
-        total = lector->total();
-        resto = [lector](QByteArray &destino, qint64 maximo) { return lector->leer(destino, maximo); };
-    }
-    VentanaValor ventana(columna, celda.data(TableDataModel::BytesRole).toByteArray(), alCargar, view, resto, total);
-    prompts().ejecutar(ventana);
-    if (view && celda.isValid())
-        view->update(celda);
-}
-
 TableDataDelegate::TableDataDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 QWidget *TableDataDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
@@ -88,7 +63,7 @@ QWidget *TableDataDelegate::createEditor(QWidget *parent, const QStyleOptionView
     if (ventana) {
         auto *view = qobject_cast<QAbstractItemView *>(parent ? parent->parentWidget() : nullptr);
         const QPersistentModelIndex celda(index);
-        QTimer::singleShot(0, parent, comando([view, celda] { abrirValorGrande(view, celda); }));
+        QTimer::singleShot(0, parent, comando([view, celda] { abrirValorTabla(view, celda); }));
         return nullptr;
     }
     // Opening an editor starts editing the row (moving to it first).

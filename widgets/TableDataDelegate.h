@@ -4,9 +4,8 @@
 // click in the cell. BLOB and graphic cells get no editor.
 //
 // A text value too large to edit over its cell (valorGrande, widgets/VisorTexto.h), and
-// any value the rows hold only the start of (TableData::esParcial), opens in a window of
-// its own instead (abrirValorGrande), shown read-only, saved to a file or replaced by a
-// file's text.
+// any value the rows hold only the start of (TableData::esParcial), opens in the value
+// window instead (abrirValorTabla, widgets/AbrirValor.h).
 //
 // An editor closed without a change writes nothing, so a value the user only looked at
 // goes back to the database as it was read. When the model refuses typed text (it does
@@ -15,11 +14,6 @@
 
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
-
-class QAbstractItemView;
-
-// The window of a huge text value of the table data grid, for the cell `celda`.
-void abrirValorGrande(QAbstractItemView *view, const QPersistentModelIndex &celda);
 
 class TableDataDelegate : public QStyledItemDelegate {
     Q_OBJECT

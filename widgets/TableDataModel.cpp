@@ -2,6 +2,7 @@
 // TableDataModel.h).
 #include "widgets/TableDataModel.h"
 
+#include "common/ClaseValor.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 #include "widgets/QueryModel.h"
@@ -127,6 +128,16 @@ QVariant TableDataModel::data(const QModelIndex &index, int role) const {
         if (isBinaryKind(f.kind) && !data_.cellAt(row, field).isNull())
             return f.kind == FieldKind::Graphic ? simboloGrafico() : QueryModel::iconoBlob();
         return QVariant();
+    case Qt::ToolTipRole: {
+        // What a symbol stands for, read from the start the rows hold; NULL, which an
+        // empty cell does not tell from empty text.
+        const Cell c = data_.cellAt(row, field);
+        if (c.isNull())
+            return QStringLiteral("NULL");
+        if (!isBinaryKind(f.kind))
+            return QVariant();
+        return descripcionValor(c.type, QByteArrayView(c.data, c.size), data_.tamanoValor(row, field));
+    }
     case Qt::TextAlignmentRole:
         if (isNumberKind(f.kind))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -137,10 +148,14 @@ QVariant TableDataModel::data(const QModelIndex &index, int role) const {
         return f.typingLimit;
     case BytesRole: {
         const Cell c = data_.cellAt(row, field);
+        if (c.type == CellType::Integer || c.type == CellType::Real)
+            return c.toUtf8();
         if (c.type != CellType::Text && c.type != CellType::Blob)
             return QVariant();
         return QByteArray::fromRawData(c.data, c.size);
     }
+    case TipoRole:
+        return int(data_.cellAt(row, field).type);
     case ParcialRole:
         return data_.esParcial(row, field);
     default:
@@ -173,6 +188,23 @@ QVariant TableDataModel::headerData(int section, Qt::Orientation orientation, in
     case TableData::State::Editing: return QStringLiteral("I");
     case TableData::State::Inserting: return QStringLiteral("*");
     default: return QStringLiteral("\u25BA");
+    }
+}
+
+bool TableDataModel::valorEditable(const QModelIndex &index) const {
+    return index.isValid() && index.row() < rowCount() && index.column() < columnCount() && !data_.readOnly() &&
+           !data_.field(index.column()).generated;
+}
+
+bool TableDataModel::ponerValor(const QModelIndex &index, const QVariant &value) {
+    if (!valorEditable(index) || !comenzarEdicion(index))
+        return false;
+    try {
+        data_.setFieldValue(index.column(), value);
+        return true;
+    } catch (const std::exception &e) {
+        prompts().mensaje(textoError(e));
+        return false;
     }
 }
 

@@ -26,6 +26,7 @@ public:
         // True when the rows hold only the start of this value (TableData::esParcial):
         // it is never edited in place, only in the window that reads it whole.
         ParcialRole,
+        TipoRole, // int(CellType): the value's storage class
     };
 
     // The data set must outlive the model.
@@ -39,6 +40,15 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // True where the value window may change the value (load a file, set NULL, apply
+    // text): the rows can be written and the column is not generated. BLOB columns
+    // count, although nothing is typed into them.
+    bool valorEditable(const QModelIndex &index) const;
+    // A value from the value window, set like any edit of the cell (the row starts
+    // editing and the grid's post writes it): an invalid QVariant sets NULL, a
+    // QByteArray a BLOB, a QString text converted for the column. Errors are shown;
+    // false when the value was not taken.
+    bool ponerValor(const QModelIndex &index, const QVariant &value);
     // Horizontal: the column names. Vertical: the row indicator of the current row
     // ("►" browsing, "I" editing, "*" inserting) and nothing for the others.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

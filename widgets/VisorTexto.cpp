@@ -1,22 +1,10 @@
-// A read-only view of a text of any size and the window of a huge value (see VisorTexto.h).
+// A read-only view of a text of any size (see VisorTexto.h).
 #include "widgets/VisorTexto.h"
 
-#include "common/ArchivoSeguro.h"
-#include "common/SqlWorkspace.h"
-#include "data/AppError.h"
-#include "widgets/Comandos.h"
-#include "widgets/Prompts.h"
-
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLocale>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include <cassert>
 #include <cstring>
@@ -201,134 +189,4 @@ void VisorTexto::keyPressEvent(QKeyEvent *e) {
     default: QAbstractScrollArea::keyPressEvent(e); return;
     }
     e->accept();
-}
-
-// ---- VentanaValor ---------------------------------------------------------------------
-
-VentanaValor::VentanaValor(const QString &titulo, const QByteArray &utf8,
-                           std::function<bool(const QByteArray &)> alCargar, QWidget *parent, LeerResto resto,
-                           qint64 total)
-    : QDialog(parent), alCargar_(std::move(alCargar)), resto_(std::move(resto)), total_(total) {
-    setObjectName(QStringLiteral("VentanaValor"));
-    setWindowTitle(titulo);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-
-    visor_ = new VisorTexto(this);
-    visor_->setObjectName(QStringLiteral("VisorTexto"));
-    visor_->setAccessibleName(titulo);
-    visor_->setTexto(utf8);
-    tamano_ = new QLabel(this);
-    tamano_->setObjectName(QStringLiteral("LabelTamano"));
-    guardar_ = new QPushButton(QStringLiteral("Save to File..."), this);
-    guardar_->setObjectName(QStringLiteral("BGuardarValor"));
-    auto *cerrar = new QPushButton(QStringLiteral("Close"), this);
-    cerrar->setObjectName(QStringLiteral("BCerrarValor"));
-    cerrar->setDefault(true);
-
-    auto *botones = new QHBoxLayout;
-    botones->addWidget(tamano_, 1);
-    botones->addWidget(guardar_);
-    if (alCargar_) {
-        cargar_ = new QPushButton(QStringLiteral("Load from File..."), this);
-        cargar_->setObjectName(QStringLiteral("BCargarValor"));
-        botones->addWidget(cargar_);
-        connect(cargar_, &QPushButton::clicked, this, comando([this] { cargar(); }));
-    }
-    botones->addWidget(cerrar);
-    auto *lay = new QVBoxLayout(this);
-    lay->addWidget(visor_, 1);
-    lay->addLayout(botones);
-    connect(guardar_, &QPushButton::clicked, this, comando([this] { guardar(); }));
-    connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
-    rotular();
-    resize(760, 520);
-    if (resto_) {
-        // The value is read into one buffer of its final size, which the view shows as
-        // it grows without a copy; the pieces come between repaints.
-        if (total_ > 0)
-            leido_.reserve(qsizetype(total_));
-        auto *reloj = new QTimer(this);
-        connect(reloj, &QTimer::timeout, this, [this, reloj] {
-            leerTrozo();
-            if (!resto_)
-                reloj->stop();
-        });
-        reloj->start(0);
-    }
-}
-
-void VentanaValor::leerTrozo() {
-    // About a hundredth of a second of reading at a time.
-    constexpr qint64 kTrozo = qint64(4) << 20;
-    const qsizetype antes = leido_.size();
-    bool quedan = false;
-    try {
-        quedan = resto_(leido_, kTrozo);
-    } catch (const std::exception &e) {
-        resto_ = nullptr;
-        incompleto_ = true;
-        rotular();
-        prompts().mensaje(QStringLiteral("The value could not be read whole: ") + textoError(e));
-        return;
-    }
-    const QByteArray vista = QByteArray::fromRawData(leido_.constData(), leido_.size());
-    // The start the window was given may be older than what is stored now: the first
-    // piece read replaces it, the later ones extend it.
-    if (antes == 0)
-        visor_->setTexto(vista);
-    else
-        visor_->ampliarTexto(vista);
-    if (!quedan)
-        resto_ = nullptr;
-    rotular();
-}
-
-void VentanaValor::rotular() {
-    const QLocale loc;
-    auto tamano = [&loc](qint64 n) { return loc.formattedDataSize(n, 1, QLocale::DataSizeTraditionalFormat); };
-    const bool lectura = bool(resto_) || incompleto_;
-    if (resto_)
-        tamano_->setText(QStringLiteral("Reading the value: ") + tamano(leido_.size()) + QStringLiteral(" of ") +
-                         tamano(total_) + QStringLiteral("..."));
-    else if (incompleto_)
-        tamano_->setText(QStringLiteral("Only ") + tamano(leido_.size()) + QStringLiteral(" of ") + tamano(total_) +
-                         QStringLiteral(" could be read; shown read-only"));
-    else
-        tamano_->setText(tamano(visor_->texto().size()) + QStringLiteral(" of text, shown read-only"));
-    // What is shown is not yet (or not) the whole value: it is not saved as if it were,
-    // and nothing is loaded over a value still being read.
-    guardar_->setEnabled(!lectura);
-    if (cargar_)
-        cargar_->setEnabled(!lectura);
-}
-
-void VentanaValor::guardar() {
-    FileDialogOptions o;
-    o.defaultExt = QStringLiteral("txt");
-    const QString path = prompts().guardarArchivo(o);
-    if (path.isEmpty())
-        return;
-    // The bytes as they are held: what the database has, nothing converted.
-    EscribirArchivoSeguro(path, visor_->texto());
-}
-
-void VentanaValor::cargar() {
-    FileDialogOptions o;
-    o.filter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
-    const QString path = prompts().abrirArchivo(o);
-    if (path.isEmpty())
-        return;
-    QByteArray bytes = LeerArchivoEntero(path);
-    if (!QByteArrayView(bytes).isValidUtf8())
-        throw AppError(QStringLiteral("The file is not UTF-8 text; the value was not changed."));
-    // The view takes the new text before the cell does: the old bytes may go with the
-    // cell's old value. When the cell refuses it, they are still there.
-    const QByteArray anterior = visor_->texto();
-    cargado_ = std::move(bytes);
-    visor_->setTexto(cargado_);
-    if (!alCargar_(cargado_)) {
-        visor_->setTexto(anterior);
-        cargado_.clear();
-    }
-    rotular();
 }

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -233,8 +234,9 @@ TEST_F(ResultadosGrandes, ALongTextInAResultCellOpensWholeOnADoubleClick) {
     p.siDialogo([&](QDialog &d) {
         visto = true;
         EXPECT_EQ(d.windowTitle(), QStringLiteral("largo"));
-        EXPECT_EQ(hijo<VisorTexto>(d, "VisorTexto")->texto(), QByteArray(5000, 'q'));
-        EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("BCargarValor")), nullptr);
+        EXPECT_EQ(hijo<QPlainTextEdit>(d, "EditorTextoValor")->toPlainText(), QString(5000, QLatin1Char('q')));
+        EXPECT_TRUE(hijo<QPlainTextEdit>(d, "EditorTextoValor")->isReadOnly());
+        EXPECT_TRUE(hijo<QPushButton>(d, "BCargarValor")->isHidden());
     });
     emit v.sql().DBGSQL->doubleClicked(v.sql().DBGSQL->model()->index(0, 0));
     EXPECT_TRUE(visto);

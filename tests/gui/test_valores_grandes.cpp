@@ -13,6 +13,7 @@
 #include "widgets/QueryModel.h"
 #include "widgets/TableDataController.h"
 #include "widgets/TableDataModel.h"
+#include "widgets/VentanaValor.h"
 #include "widgets/VisorTexto.h"
 
 #include <gtest/gtest.h>
@@ -164,7 +165,7 @@ TEST_F(ValoresGrandes, AValueReadOnlyInPartOpensWithItsStartAndIsReadWholeInTheW
         EXPECT_FALSE(td.editing());
         pulsar(d, "BGuardarValor");
         pulsar(d, "BCargarValor");
-        EXPECT_EQ(visor->texto(), QByteArray("replaced ñ\nsecond line"));
+        EXPECT_EQ(qobject_cast<VentanaValor *>(&d)->contenido().bytes, QByteArray("replaced ñ\nsecond line"));
         pulsar(d, "BCerrarValor");
     });
     view.setCurrentIndex(model.index(0, 1));
@@ -227,8 +228,13 @@ TEST(VentanaValorTest, AValueThatCannotBeReadWholeIsNeitherSavedNorReplaced) {
         d.append(QByteArray(int(std::min<qint64>(maximo, 1000)), 'a'));
         return true;
     };
-    VentanaValor v(QStringLiteral("note"), QByteArray("aaa"), [](const QByteArray &) { return true; }, nullptr, resto,
-                   5000);
+    VentanaValor::Valor valor;
+    valor.titulo = QStringLiteral("note");
+    valor.contenido = {CellType::Text, QByteArray("aaa")};
+    valor.cambiar = [](const QVariant &, VentanaValor::Contenido &) { return true; };
+    valor.resto = resto;
+    valor.total = 5000;
+    VentanaValor v(valor);
     v.show();
     for (int i = 0; i < 100 && v.leyendo(); ++i)
         QApplication::processEvents();
@@ -236,11 +242,7 @@ TEST(VentanaValorTest, AValueThatCannotBeReadWholeIsNeitherSavedNorReplaced) {
     EXPECT_EQ(p.mensajes(), QStringList{QStringLiteral("The value could not be read whole: The row was changed or "
                                                        "deleted while its value was being read.")});
     EXPECT_EQ(v.visor()->texto(), QByteArray(1000, 'a'));
-    const QLocale loc;
-    EXPECT_EQ(hijo<QLabel>(v, "LabelTamano")->text(),
-              QStringLiteral("Only %1 of %2 could be read; shown read-only")
-                  .arg(loc.formattedDataSize(1000, 1, QLocale::DataSizeTraditionalFormat),
-                       loc.formattedDataSize(5000, 1, QLocale::DataSizeTraditionalFormat)));
+    EXPECT_EQ(hijo<QLabel>(v, "LabelTamano")->text(), QStringLiteral("Only 1000 bytes of 5 KB could be read; shown read-only"));
     EXPECT_FALSE(hijo<QPushButton>(v, "BGuardarValor")->isEnabled());
     EXPECT_FALSE(hijo<QPushButton>(v, "BCargarValor")->isEnabled());
 }
