@@ -10,6 +10,7 @@
 #include "data/AppError.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
+#include "data/TableData.h"
 #include "dialogs/UFCambiarPragma.h"
 #include "widgets/Comandos.h"
 #include "widgets/Controles.h"
@@ -164,10 +165,11 @@ void ParteBase::LimpiarInfoBase() {
 }
 
 void ParteBase::OcultarBotonesPragma() {
-    if (marco_.hayTablas()) {
-        BCambiarAutoVacuum->hide();
-        BCambiarPageSize->hide();
-    }
+    // Shown again for a database without tables, also after one that had them: a new
+    // database of the same run must be able to get its page size.
+    const bool sinTablas = !marco_.hayTablas();
+    BCambiarAutoVacuum->setVisible(sinTablas);
+    BCambiarPageSize->setVisible(sinTablas);
 }
 
 // ---- Changing pragmas -------------------------------------------------------------------
@@ -229,6 +231,14 @@ void ParteBase::MostrarCambiarPragma(const QString &nombre, const QString &actua
     dialogo.Ejecutar = [this](const QString &sql) { marco_.EjecutarSentencia(sql); };
     dialogo.Refrescar = [this] { RefrescarInfoBase(); };
     prompts().ejecutar(dialogo);
+    // SQLite takes a new page size silently only until the file's first page is written
+    // (a table created and dropped is enough); after that it keeps the old one.
+    const QList<QListWidgetItem *> elegido = dialogo.LBPragmasValues->selectedItems();
+    if (nombre == QLatin1String("page_size") && dialogo.result() == QDialog::Accepted && !elegido.isEmpty() &&
+        LabelPageSize->text() != elegido.first()->text())
+        prompts().mensaje(QStringLiteral("The page size stays ") + LabelPageSize->text() +
+                          QStringLiteral(": SQLite changes it only before the database file is first written, or at "
+                                         "the next Vacuum (not in WAL mode)."));
 }
 
 // ---- Integrity check and VACUUM -----------------------------------------------------------
@@ -249,10 +259,20 @@ void ParteBase::BIntegrityCheckClick() {
 void ParteBase::BVacuumClick() { EjecutarVacuum(); }
 
 void ParteBase::EjecutarVacuum() {
+    // VACUUM numbers anew the rows of every table without an INTEGER PRIMARY KEY: a
+    // changed grid row goes in first, by the key it was read with, and the grid reads its
+    // rows again afterwards, so no later edit goes by a key that now names another row.
+    if (!marco_.PublicarFilaPendiente())
+        return;
     try {
         CursorEspera espera;
         marco_.EjecutarSentencia(SentenciaVacuum());
     } catch (const AppError &e) {
         prompts().mensaje(QStringLiteral("An error ocurred executing VACUUM command.\r") + e.texto());
+        return;
+    }
+    if (c_.LTable1.active()) {
+        CursorEspera espera;
+        c_.LTable1.reload();
     }
 }

@@ -3,7 +3,7 @@
 //
 // The grid, the model and the navigator all watch LTable1; the handlers below only keep
 // the status bar and the long-text editors in step with it. Grid and navigator actions
-// report their errors through the default error report; the row keeps the user's values.
+// report their errors through informarErrorFila; the row keeps the user's values.
 // A changed row is posted before anything rereads or drops the rows (another table,
 // "Apply", closing the database or the program).
 #include "app/ParteDatos.h"
@@ -15,6 +15,7 @@
 #include "widgets/Controles.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/DataGrid.h"
+#include "widgets/Glifos.h"
 #include "widgets/Paneles.h"
 #include "widgets/TableDataController.h"
 #include "widgets/TableDataDelegate.h"
@@ -90,6 +91,7 @@ void ParteDatos::construir() {
     hn->addWidget(SMDBNavigator1);
     h->addWidget(Panel17);
     BImprimirDatos = glifo(QStyle::SP_FileIcon, QStringLiteral("Print Data"), "BImprimirDatos", Panel15);
+    BImprimirDatos->setIcon(GlifoImprimir());
     h->addWidget(BImprimirDatos);
     h->addStretch(1);
     h->addWidget(nombrar(new QLabel(QStringLiteral("Max Records:"), Panel15), "Label5"));
@@ -217,7 +219,7 @@ bool ParteDatos::PublicarFilaPendiente() {
         CursorEspera espera;
         c_.LTable1.checkBrowseMode();
     } catch (const AppError &e) {
-        reportarError(e.texto());
+        informarErrorFila(this, c_.LTable1, e);
         return false;
     }
     return true;

@@ -18,6 +18,7 @@
 #include "printing/PrinterObj.h"
 #include "widgets/Comandos.h"
 #include "widgets/Controles.h"
+#include "widgets/Glifos.h"
 #include "widgets/Prompts.h"
 #include "widgets/ReportList.h"
 
@@ -109,6 +110,7 @@ void ParteEstructura::construir() {
     BBorrarCampo = glifo(QStyle::SP_TrashIcon, QStringLiteral("Drop Selected Field"), "BBorrarCampo", tmp);
     BEditarCampo = glifo(QStyle::SP_FileDialogContentsView, QStringLiteral("Edit Selected Field"), "BEditarCampo", tmp);
     BImprimirCampos = glifo(QStyle::SP_FileIcon, QStringLiteral("Print Fields"), "BImprimirCampos", tmp);
+    BImprimirCampos->setIcon(GlifoImprimir());
     TabSheetFields = pagina("TabSheetFields", QStringLiteral("Fields"), &JvLVFields, "JvLVFields", columnasListaCampos(),
                             {BNuevoCampo, BBorrarCampo, BEditarCampo, BImprimirCampos});
     BNuevoIndice = glifo(QStyle::SP_FileDialogNewFolder, QStringLiteral("Add New Index"), "BNuevoIndice", tmp);
@@ -262,13 +264,28 @@ bool ParteEstructura::reconstruir(CambioCampos cambio, const QString &tabla, con
     // A changed grid row goes in before the rebuild: the rebuilt table may number its
     // rows anew, and the row's key would then name another row.
     const bool publicada = marco_.PublicarFilaPendiente();
+    const PlanReconstruccion plan = ArmarPlanReconstruccion(cambio, tabla, original, JvLVFields->campos());
+    if (publicada && plan.soloRenombre) {
+        // A rename alone keeps the whole table as it is; only when SQLite cannot do it in
+        // place does it take the rebuild below, with its question.
+        ResultadoReconstruccion r;
+        {
+            CursorEspera espera;
+            r = EjecutarRenombre(c_.LConn, c_.LQueryEjecutador1, plan);
+        }
+        if (r.hecho)
+            return true;
+        if (!r.sinAlterTable) {
+            prompts().mensaje(r.error);
+            return false;
+        }
+    }
     const QStringList partes = publicada ? PartesNoExpresables(marco_.ObtenerSQLCreacion(tabla)) : QStringList();
     if (!publicada || (!partes.isEmpty() && !prompts().confirmar(PreguntaPartesPerdidas(tabla, partes)))) {
         JvLVFields->setCampos(original);
         JvLVFields->seleccionarFila(fila);
         return false;
     }
-    const PlanReconstruccion plan = ArmarPlanReconstruccion(cambio, tabla, original, JvLVFields->campos());
 
     // The busy cursor from the moment nothing more is asked; an added field's CREATE
     // statement is shown first.

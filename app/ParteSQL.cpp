@@ -11,6 +11,7 @@
 #include "widgets/Comandos.h"
 #include "widgets/Controles.h"
 #include "widgets/DataGrid.h"
+#include "widgets/Glifos.h"
 #include "widgets/Paneles.h"
 #include "widgets/Prompts.h"
 #include "widgets/QueryModel.h"
@@ -118,6 +119,7 @@ void ParteSQL::construirPanel() {
     BOpenSQL = boton(QStringLiteral("Open"), "BOpenSQL", PanelMemoSQL, QStringLiteral("Open SQL Query"));
     BSaveSQL = boton(QStringLiteral("Save"), "BSaveSQL", PanelMemoSQL, QStringLiteral("Save SQL Query"));
     BImprimirSQL = boton(QStringLiteral("Print"), "BImprimirSQL", PanelMemoSQL, QStringLiteral("Print SQL Query"));
+    BImprimirSQL->setIcon(GlifoImprimir());
     BMostrarHistory = boton(QStringLiteral("History"), "BMostrarHistory", PanelMemoSQL, QStringLiteral("Show SQL History"));
     BPararSQL = boton(QStringLiteral("Stop"), "BPararSQL", PanelMemoSQL, QStringLiteral("Stop the running query (Esc)"));
     BEjecutarSQL->setIcon(PanelSQLQuery->style()->standardIcon(QStyle::SP_MediaPlay));
@@ -174,10 +176,7 @@ void ParteSQL::conectar() {
     accionAbrirValor(DBGSQL, PopupMenuGrillaSQL, [this] { VerValorSQL(DBGSQL->currentIndex(), true); });
     DBGSQL->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGSQL, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) {
-                celdaBajoMenu(DBGSQL, pos);
-                PopupMenuGrillaSQL->exec(DBGSQL->viewport()->mapToGlobal(pos));
-            });
+            [this](const QPoint &pos) { PopupMenuGrillaSQL->exec(DBGSQL->viewport()->mapToGlobal(pos)); });
 
     connect(BEjecutarSQL, &QPushButton::clicked, this, comando([this] { BEjecutarSQLClick(); }));
     connect(BOpenSQL, &QPushButton::clicked, this, comando([this] { BOpenSQLClick(); }));

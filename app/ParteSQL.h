@@ -74,6 +74,12 @@ public:
     // The value window on a result cell; `siempre` false (a double click) opens it only
     // for a BLOB's symbol or a text the cell shows cut.
     void VerValorSQL(const QModelIndex &celda, bool siempre = false);
+    // A long task of the window outside the panel (a printed report), run as the panel's
+    // own long steps are: `tarea` calls `atender` now and then, which repaints the window
+    // and lets only Stop and Esc in (Esc anywhere in the program while the task runs),
+    // and which returns true once Stop or Esc was pressed. Stop is the task's alone: a
+    // result still being read waits meanwhile and goes on afterwards.
+    void EjecutarTareaAtendida(const std::function<void(const std::function<bool()> &atender)> &tarea);
 
     // ---- Controls (objectNames as the members) ----
     // The result tab.
@@ -129,4 +135,6 @@ private:
     EsperaAtendida esperaSQL_;
     // Set by Stop until the next statement, read or save starts.
     bool paradaPedida_ = false;
+    // While a task of the window runs (EjecutarTareaAtendida).
+    bool tareaEnCurso_ = false;
 };

@@ -1,7 +1,8 @@
 // The SQL panel's large results: the first rows shown at once and the rest read in
 // slices between the window's events, the running count in the status line, Stop (the
 // button and Esc in the grid or the editor) for a read, a long statement or a save, the
-// memory ceiling of a result, and the progress of a save.
+// memory ceiling of a result, and the progress of a save; and the same Stop for a long
+// task of the window (a printed report).
 //
 // Everything runs on the window's thread, on the one connection: between slices the
 // window takes input as usual, and any command that uses the connection ends a read
@@ -19,9 +20,10 @@
 #include "widgets/QueryModel.h"
 #include "widgets/SqlEditor.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QKeyEvent>
 
 namespace {
 
@@ -42,6 +44,27 @@ protected:
 
 private:
     std::function<bool()> alEsc_;
+};
+
+// Esc anywhere in the program, for as long as the filter lives.
+class EscEnTodas : public QObject {
+public:
+    explicit EscEnTodas(std::function<void()> alEsc) : alEsc_(std::move(alEsc)) { qApp->installEventFilter(this); }
+    ~EscEnTodas() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() != Qt::Key_Escape || k->modifiers() != Qt::NoModifier)
+            return false;
+        alEsc_();
+        return true;
+    }
+
+private:
+    std::function<void()> alEsc_;
 };
 
 } // namespace
@@ -121,6 +144,8 @@ void ParteSQL::TerminarLecturaSQL() {
 
 void ParteSQL::BPararSQLClick() {
     paradaPedida_ = true;
+    if (tareaEnCurso_)
+        return; // a read paused under the window's task goes on afterwards
     // Whichever is running: a read of the result (between slices or inside a step), or
     // a statement that returns no rows (inside its step).
     c_.LQuerySQL.stopFetching();
@@ -206,4 +231,26 @@ void ParteSQL::GuardarResultadoAtendido(const QString &path) {
     } fin{this, leyendo};
     CursorEspera espera;
     LOutputGrillaSQL.Guardar(c_.LQuerySQL, path);
+}
+
+void ParteSQL::EjecutarTareaAtendida(const std::function<void(const std::function<bool()> &atender)> &tarea) {
+    const bool leyendo = c_.LQuerySQL.fetching();
+    ponerEnCursoSQL(true);
+    tareaEnCurso_ = true;
+    // The focus may be anywhere (the Table Data grid while its rows print), not only in
+    // the editor or the result grid.
+    EscEnTodas esc([this] { BPararSQLClick(); });
+    struct Fin {
+        ParteSQL *w;
+        bool leyendo;
+        ~Fin() {
+            w->tareaEnCurso_ = false;
+            w->esperaSQL_.terminar();
+            w->ponerEnCursoSQL(leyendo && w->c_.LQuerySQL.fetching());
+        }
+    } fin{this, leyendo};
+    tarea([this] {
+        esperaSQL_.atender();
+        return paradaPedida_;
+    });
 }

@@ -40,7 +40,10 @@ void ParteTablas::alConectar() {
     RefrescarViews();
 }
 
-void ParteTablas::antesDeDesconectar() { LBTablas->clear(); }
+void ParteTablas::antesDeDesconectar() {
+    LBTablas->clear();
+    hayTablaActual_ = false;
+}
 
 bool ParteTablas::hayTablas() const { return LBTablas->count() > 0; }
 
@@ -151,17 +154,7 @@ void ParteTablas::RefrescarTablas() {
 
 void ParteTablas::RefrescarViews() {
     LBViews->clear();
-    c_.LQueryEjecutador1.close();
-    c_.LQueryEjecutador1.clearSQL();
-    c_.LQueryEjecutador1.setSQL(SQLListaViews());
-    c_.LQueryEjecutador1.open();
-    QStringList names;
-    while (!c_.LQueryEjecutador1.eof()) {
-        names << c_.LQueryEjecutador1.asString(QStringLiteral("name"));
-        c_.LQueryEjecutador1.next();
-    }
-    c_.LQueryEjecutador1.close();
-    LBViews->addItems(names);
+    LBViews->addItems(NombresViews(c_.LQueryEjecutador1));
 }
 
 void ParteTablas::PopUpMenuTablasPopup() {
@@ -176,7 +169,7 @@ void ParteTablas::LBTablasContextPopup(const QPoint &pos) {
         return;
     // Already the loaded table: loading it again would only throw away an edit in the
     // data grid.
-    if (item->isSelected() && item->text() == c_.TablaActual)
+    if (item->isSelected() && hayTablaActual_ && item->text() == c_.TablaActual)
         return;
     {
         // Selected without the keyboard path's own load; the click below loads it once.
@@ -219,6 +212,7 @@ void ParteTablas::LBTablasClick() {
         throw;
     }
     c_.TablaActual = tabla;
+    hayTablaActual_ = true;
     marco_.MostrarEstructura(tabla);
 }
 
@@ -234,7 +228,7 @@ void ParteTablas::BNuevaTablaClick() {
 }
 
 void ParteTablas::ShowCreateTableSQL1Click() {
-    if (c_.TablaActual.isEmpty()) {
+    if (!hayTablaActual_) {
         prompts().mensaje(QStringLiteral("Please first select a table"));
         return;
     }
@@ -279,7 +273,7 @@ void ParteTablas::ShowViewStatement1Click() {
         prompts().mensaje(QStringLiteral("Please first select a view"));
         return;
     }
-    TFMemoSQL::MostrarSQL(marco_.ObtenerSQLCreacion(vistaSeleccionada(LBViews)));
+    TFMemoSQL::MostrarSQL(marco_.ObtenerSQLCreacion(vistaSeleccionada(LBViews), QStringLiteral("view")));
 }
 
 void ParteTablas::LBViewsDblClick() {

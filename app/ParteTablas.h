@@ -80,6 +80,10 @@ private:
 
     MarcoVentana &marco_;
     ComponentesVentana c_;
+    // True once a table of this database was loaded by a click: the empty text is a valid
+    // table name, so TablaActual being empty does not mean that no table is current, and
+    // TablaActual may still name a table of the database open before.
+    bool hayTablaActual_ = false;
     // The pop-up items that need a highlighted table or view.
     QList<QAction *> itemsDeTabla_;
     QList<QAction *> itemsDeVista_;

@@ -1,9 +1,11 @@
 // Whole-table operations of the tables list's pop-up menu (empty, drop, rename,
 // duplicate). Each acts on the table highlighted in the list; its statements come from
-// common/OperacionesTabla.
+// common/OperacionesTabla, the rows other tables would lose with it from
+// common/ReferenciasTabla.
 #include "app/ParteTablas.h"
 
 #include "common/OperacionesTabla.h"
+#include "common/ReferenciasTabla.h"
 #include "data/AppError.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
@@ -16,9 +18,9 @@ bool ParteTablas::tablaResaltada() {
         return false;
     // The menu's right-click already made it current; a highlight that reached the list
     // any other way is loaded here, so nothing acts on a table the user does not see.
-    if (sel.first()->text() != c_.TablaActual)
+    if (!hayTablaActual_ || sel.first()->text() != c_.TablaActual)
         LBTablasClick();
-    return sel.first()->text() == c_.TablaActual;
+    return hayTablaActual_ && sel.first()->text() == c_.TablaActual;
 }
 
 void ParteTablas::Vaciartabla1Click() {
@@ -60,10 +62,20 @@ void ParteTablas::DuplicateTable1Click() {
     RefrescarTablas();
 }
 
+namespace {
+// What emptying or dropping the table does to other tables' rows through their foreign
+// keys, counted before the question so that it can name them.
+EfectosReferencias efectosSobreOtrasTablas(SqliteQuery &q, const QString &tabla) {
+    CursorEspera espera;
+    return ContarEfectosReferencias(q, tabla);
+}
+} // namespace
+
 void ParteTablas::VaciarTabla(const QString &tabla) {
     // A changed grid row goes in first: afterwards it would land in the emptied table, or
     // (dropped, renamed) have no table to go to and hold up the next table click.
-    if (!marco_.PublicarFilaPendiente() || !prompts().confirmar(PreguntaVaciarTabla(tabla)))
+    if (!marco_.PublicarFilaPendiente() ||
+        !prompts().confirmar(PreguntaVaciarTabla(tabla, efectosSobreOtrasTablas(c_.LQueryEjecutador1, tabla))))
         return;
     CursorEspera espera;
     marco_.EjecutarSentencia(SentenciaVaciarTabla(tabla));
@@ -73,7 +85,8 @@ void ParteTablas::VaciarTabla(const QString &tabla) {
 }
 
 void ParteTablas::BorrarTabla(const QString &tabla) {
-    if (marco_.PublicarFilaPendiente() && prompts().confirmar(PreguntaBorrarTabla(tabla)))
+    if (marco_.PublicarFilaPendiente() &&
+        prompts().confirmar(PreguntaBorrarTabla(tabla, efectosSobreOtrasTablas(c_.LQueryEjecutador1, tabla))))
         marco_.EjecutarSentencia(SentenciaBorrarTabla(tabla));
 }
 

@@ -110,8 +110,9 @@ public:
     virtual void EjecutarSentencia(const QString &sql, Sentencia preparada = Sentencia()) = 0;
     // A row-returning statement into the SQL panel's result; reports its own errors.
     virtual void EjecutarConsulta(const QString &sql) = 0;
-    // The stored CREATE statement of a named object.
-    virtual QString ObtenerSQLCreacion(const QString &nombre) = 0;
+    // The stored CREATE statement of the main database's object of that type (a table's by
+    // default): a trigger may carry its table's name.
+    virtual QString ObtenerSQLCreacion(const QString &nombre, const QString &tipo = QStringLiteral("table")) = 0;
 
     // ---- What one part has another do ----
     // The tables list: whether it holds a table, whether one is selected.

@@ -442,8 +442,8 @@ void TFPrincipal::mostrarPestana(Pestana pestana) {
     }
 }
 
-QString TFPrincipal::ObtenerSQLCreacion(const QString &nombre) {
-    return ::ObtenerSQLCreacion(LQueryEjecutador1, nombre);
+QString TFPrincipal::ObtenerSQLCreacion(const QString &nombre, const QString &tipo) {
+    return ::ObtenerSQLCreacion(LQueryEjecutador1, nombre, tipo);
 }
 
 bool TFPrincipal::hayTablas() const { return tablas_->hayTablas(); }

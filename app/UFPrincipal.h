@@ -110,7 +110,7 @@ public:
     void EjecutarSentencia(const QString &sql, Sentencia preparada = Sentencia()) override;
     // Opens a row-returning statement into LQuerySQL; reports its own errors.
     void EjecutarConsulta(const QString &sql) override;
-    QString ObtenerSQLCreacion(const QString &nombre) override;
+    QString ObtenerSQLCreacion(const QString &nombre, const QString &tipo = QStringLiteral("table")) override;
     // Before the open database is closed (Close, Exit, opening another): every part may
     // finish or refuse (the grid's changed row is posted), and when a transaction is open
     // the user is asked whether to commit it, roll it back or cancel. False, with the

@@ -4,35 +4,21 @@
 // Statement dialog.
 //
 // Every command shows the print dialog, then runs one report body between BeginReport
-// and EndReport. A report that fails half-way is abandoned, so the printer is free for
-// the next one, and the error reaches the default error report.
+// and EndReport, as a long task of the SQL panel (Stop and Esc end it). A report that
+// fails half-way, or that the user stops, is abandoned, so the printer is free for the
+// next one (and a PDF it would have replaced stays as it was), and the error reaches
+// the default error report.
 #include "app/UFPrincipal.h"
 
+#include "app/ParteSQL.h"
 #include "common/Producto.h"
+#include "data/AppError.h"
 #include "dialogs/UFMemoSQL.h"
 #include "printing/PrinterObj.h"
 #include "widgets/Comandos.h"
 #include "widgets/SqlEditor.h"
 
 #include <QPointer>
-
-namespace {
-
-// One report: the print dialog, then `cuerpo` on a fresh report.
-void imprimirInforme(TPrinterObj &impresora, const std::function<void()> &cuerpo) {
-    if (!impresora.ShowPrintDialog())
-        return;
-    impresora.BeginReport();
-    try {
-        cuerpo();
-    } catch (...) {
-        impresora.AbortReport();
-        throw;
-    }
-    impresora.EndReport();
-}
-
-} // namespace
 
 void TFPrincipal::configurarImpresora() {
     PrinterObj1 = std::make_unique<TPrinterObj>(this);
@@ -67,10 +53,37 @@ void TFPrincipal::configurarImpresora() {
 
 void TFPrincipal::imprimir(const std::function<void(TPrinterObj &)> &cuerpo) {
     TPrinterObj &p = *PrinterObj1;
-    imprimirInforme(p, [&] { cuerpo(p); });
+    if (!p.ShowPrintDialog())
+        return;
+    // A long report yields to the window between pages, as a long result does: it
+    // repaints, shows the page in the status bar, and takes only Stop and Esc.
+    const QString estadoAntes = textoEstado(2);
+    sql().EjecutarTareaAtendida([&](const std::function<bool()> &atender) {
+        p.entrePaginas = [&](int pagina) {
+            ponerEstado(2, QStringLiteral(" Printing: page %1%2").arg(pagina).arg(QChar(0x2026)));
+            if (atender())
+                throw AppError(QStringLiteral("Printing was stopped; nothing was printed."));
+        };
+        struct Fin {
+            TFPrincipal *w;
+            const QString &estado;
+            ~Fin() {
+                w->PrinterObj1->entrePaginas = nullptr;
+                w->ponerEstado(2, estado);
+            }
+        } fin{this, estadoAntes};
+        p.BeginReport();
+        try {
+            cuerpo(p);
+        } catch (...) {
+            // Stopped or failed: what was produced is dropped (an older PDF stays).
+            p.AbortReport();
+            throw;
+        }
+        p.EndReport();
+    });
 }
 
 void TFPrincipal::ImprimirLineasSQL(const QStringList &lineas) {
-    TPrinterObj &p = *PrinterObj1;
-    imprimirInforme(p, [&] { p.PrintLines(QString(), lineas, 5, p.PrintWidth() - 8, false, 0); });
+    imprimir([&](TPrinterObj &p) { p.PrintLines(QString(), lineas, 5, p.PrintWidth() - 8, false, 0); });
 }

@@ -36,15 +36,15 @@ void escribirArchivo(const QString &path, const QByteArray &bytes) {
     EscribirArchivoSeguro(path, bytes);
 }
 
-// The text of an existing file, empty when there is none. A file that exists but cannot
+// The bytes of an existing file, empty when there is none. A file that exists but cannot
 // be read stops the work: rewriting it from nothing would lose the user's lines.
-QString leerSiExiste(const QString &path) {
+QByteArray leerSiExiste(const QString &path) {
     QFile f(path);
     if (!f.exists())
-        return QString();
+        return QByteArray();
     if (!f.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString()));
-    return QString::fromUtf8(f.readAll());
+    return f.readAll();
 }
 
 // A desktop entry string value: backslash and the three controls that have an escape
@@ -79,41 +79,44 @@ QStringList tiposDeEntrada(const QString &texto) {
     return out;
 }
 
-// `texto` (a mimeapps.list) with `tipo`=`entrada` in its [Default Applications] group:
-// an existing line for the type is replaced, else the line is added at the end of the
-// group, else the group is added. Every other line stays as it was.
-QString conPredeterminado(const QString &texto, const QString &tipo, const QString &entrada) {
-    const QString nueva = tipo + QLatin1Char('=') + entrada;
-    QStringList lineas = texto.split(QLatin1Char('\n'));
-    const bool saltoFinal = texto.endsWith(QLatin1Char('\n'));
+// `texto` (the bytes of a mimeapps.list) with `tipo`=`entrada` in its [Default
+// Applications] group: an existing line for the type is replaced, else the line is added
+// at the end of the group, else the group is added. The file is handled as bytes, line
+// by line, so every other line comes back exactly as it was, whatever its encoding (a
+// comment in Latin-1 stays Latin-1).
+QByteArray conPredeterminado(const QByteArray &texto, const QByteArray &tipo, const QByteArray &entrada) {
+    const QByteArray nueva = tipo + '=' + entrada;
+    QList<QByteArray> lineas = texto.split('\n');
+    const bool saltoFinal = texto.endsWith('\n');
     if (saltoFinal)
         lineas.removeLast();
+    auto unir = [&lineas] { return lineas.join('\n') + '\n'; };
     int grupo = -1;
     for (int i = 0; i < lineas.size(); ++i) {
-        const QString l = lineas.at(i).trimmed();
+        const QByteArray l = lineas.at(i).trimmed();
         if (grupo < 0) {
-            if (l == QLatin1String(kGrupoPredeterminados))
+            if (l == kGrupoPredeterminados)
                 grupo = i;
             continue;
         }
-        if (l.startsWith(QLatin1Char('['))) {
+        if (l.startsWith('[')) {
             // End of the group: add after its last non-blank line.
             int at = i;
             while (at - 1 > grupo && lineas.at(at - 1).trimmed().isEmpty())
                 --at;
             lineas.insert(at, nueva);
-            return lineas.join(QLatin1Char('\n')) + QLatin1Char('\n');
+            return unir();
         }
-        const int igual = l.indexOf(QLatin1Char('='));
+        const int igual = l.indexOf('=');
         if (igual > 0 && l.left(igual).trimmed() == tipo) {
             lineas[i] = nueva;
-            return lineas.join(QLatin1Char('\n')) + QLatin1Char('\n');
+            return unir();
         }
     }
     if (grupo < 0) {
         if (!lineas.isEmpty() && !lineas.last().trimmed().isEmpty())
-            lineas << QString();
-        lineas << QString::fromLatin1(kGrupoPredeterminados);
+            lineas << QByteArray();
+        lineas << QByteArray(kGrupoPredeterminados);
         if (lineas.first().isEmpty() && lineas.size() == 2)
             lineas.removeFirst();
     } else {
@@ -121,7 +124,7 @@ QString conPredeterminado(const QString &texto, const QString &tipo, const QStri
             lineas.removeLast();
     }
     lineas << nueva;
-    return lineas.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return unir();
 }
 
 // Runs a database tool on `carpeta` when it is installed.
@@ -247,7 +250,7 @@ void AsociacionFreedesktop::escribirEntrada(const QString &tipo) const {
     QStringList tipos;
     for (const char *t : kTiposBase)
         tipos << QString::fromLatin1(t);
-    QStringList nuevos = tiposDeEntrada(leerSiExiste(archivoEntrada()));
+    QStringList nuevos = tiposDeEntrada(QString::fromUtf8(leerSiExiste(archivoEntrada())));
     nuevos << tipo;
     for (const QString &t : nuevos)
         if (!tipos.contains(t))
@@ -267,10 +270,11 @@ void AsociacionFreedesktop::escribirEntrada(const QString &tipo) const {
 }
 
 void AsociacionFreedesktop::escribirPredeterminado(const QString &tipo) const {
-    const QString antes = leerSiExiste(archivoMimeapps());
-    const QString despues = conPredeterminado(antes, tipo, NombreEntrada());
+    // The type and the entry's name are ASCII (TipoMime keeps nothing else).
+    const QByteArray antes = leerSiExiste(archivoMimeapps());
+    const QByteArray despues = conPredeterminado(antes, tipo.toUtf8(), NombreEntrada().toUtf8());
     if (despues != antes)
-        escribirArchivo(archivoMimeapps(), despues.toUtf8());
+        escribirArchivo(archivoMimeapps(), despues);
 }
 
 void AsociacionFreedesktop::escribirIcono() const {

@@ -9,6 +9,7 @@
 #include "data/SqliteConnection.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -76,6 +77,21 @@ QString NombreColumnaSQL(const QString &nombre) {
     QString s = nombre;
     s.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString TipoDeclaradoSQL(const QString &tipo) {
+    // SQLite records the bare type as the text from its first word to its last token, so
+    // blanks inside it stay as they are; a word that is a keyword would end the type.
+    static const QRegularExpression forma(QStringLiteral(
+        "^([^\\s()]+(?: +[^\\s()]+)*)(?: *\\( *[+-]?[0-9]+(?:\\.[0-9]+)? *(?:, *[+-]?[0-9]+(?:\\.[0-9]+)? *)?\\))?\\z"));
+    if (tipo.isEmpty())
+        return tipo;
+    const QRegularExpressionMatch m = forma.match(tipo);
+    bool simple = m.hasMatch();
+    if (simple)
+        for (const QString &palabra : m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            simple = simple && EsIdentificadorSimple(palabra);
+    return simple ? tipo : comillasDobles(tipo);
 }
 
 QString NombreEntreCorchetes(const QString &nombre) {
@@ -246,7 +262,7 @@ QString ArmarCreateTable(const QString &tabla, bool temporal, const ListaCampos 
         const bool intacto = f.defaultIntacto();
 
         sql += QLatin1Char('\r') + nombre + QLatin1Char(' ');
-        sql += f.cell(CeldaTipo) + QLatin1Char(' ');
+        sql += TipoDeclaradoSQL(f.cell(CeldaTipo)) + QLatin1Char(' ');
         // A default loaded from the table goes back as it was (none stays none). A typed
         // one is a value; a NOT NULL column always gets one, even an empty one, so that
         // adding it to a table that already has rows fills them with the empty text.

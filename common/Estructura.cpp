@@ -10,6 +10,10 @@
 
 namespace {
 
+// Positions of sqlite_master's columns in SELECT *: type, name, tbl_name, rootpage, sql.
+constexpr int kMasterName = 1;
+constexpr int kMasterSql = 4;
+
 // Opens `sql` on the helper query from a clean state; the caller reads and closes.
 void abrir(SqliteQuery &q, const QString &sql) {
     q.close();
@@ -50,14 +54,23 @@ void EjecutarSentencia(SqliteQuery &q, const QString &sql) {
 
 QString SQLListaViews() { return QStringLiteral("SELECT * FROM sqlite_master WHERE type = 'view' "); }
 
+QStringList NombresViews(SqliteQuery &q) {
+    abrir(q, SQLListaViews());
+    QStringList nombres;
+    for (int r = 0; r < q.recordCount(); ++r)
+        nombres << q.cellAt(r, kMasterName).toString();
+    q.close();
+    return nombres;
+}
+
 QString SQLNombresObjetos() { return QStringLiteral("SELECT name FROM sqlite_master"); }
 
 QString SQLFinTransaccion(bool confirmar) { return confirmar ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"); }
 
-QString ObtenerSQLCreacion(SqliteQuery &q, const QString &nombre) {
-    abrir(q, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ") + comillasSimples(nombre) +
-                 QLatin1Char(' '));
-    const QString sql = q.recordCount() > 0 ? q.asString(QStringLiteral("sql")) : QString();
+QString ObtenerSQLCreacion(SqliteQuery &q, const QString &nombre, const QString &tipo) {
+    abrir(q, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = ") + comillasSimples(tipo) +
+                 QStringLiteral(" AND name = ") + comillasSimples(nombre) + QLatin1Char(' '));
+    const QString sql = q.recordCount() > 0 ? q.cellAt(0, 0).toString() : QString();
     q.close();
     return sql;
 }
@@ -146,10 +159,8 @@ QVector<FilaCampo> CargarTriggers(SqliteQuery &q, const QString &tabla) {
     abrir(q, QStringLiteral("SELECT * FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ") +
                  comillasSimples(tabla) + QLatin1Char(' '));
     QVector<FilaCampo> filas;
-    const int fNombre = q.fieldIndex(QStringLiteral("name"));
-    const int fSql = q.fieldIndex(QStringLiteral("sql"));
     for (int r = 0; r < q.recordCount(); ++r)
-        filas.append(FilaCampo{q.cellAt(r, fNombre).toString(), {q.cellAt(r, fSql).toString()}});
+        filas.append(FilaCampo{q.cellAt(r, kMasterName).toString(), {q.cellAt(r, kMasterSql).toString()}});
     q.close();
     return filas;
 }

@@ -10,6 +10,7 @@
 #include "common/UTipos.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class SqliteConnection;
@@ -18,17 +19,25 @@ class SqliteQuery;
 // Runs a statement that returns no rows through the helper query.
 void EjecutarSentencia(SqliteQuery &q, const QString &sql);
 
+// Schema reads never look a result column up by name: the "Database" tab's column-name
+// pragmas make SQLite call `name` "sqlite_master.name", so values are taken by position
+// (or through an AS name, which no pragma rewrites).
+
 // The schema rows of the database's views (every column of sqlite_master), for the views list.
 QString SQLListaViews();
+// The names of the views, in the order the rows of SQLListaViews() come.
+QStringList NombresViews(SqliteQuery &q);
 // The names of every schema object (tables, views, indexes, triggers), compared by the caller
-// so a typed name never becomes part of a statement.
+// so a typed name never becomes part of a statement; the name is the result's first column.
 QString SQLNombresObjetos();
 // The statement that ends the open transaction: COMMIT to keep its changes, ROLLBACK to drop them.
 QString SQLFinTransaccion(bool confirmar);
 
-// The stored CREATE text (sqlite_master.sql) of a table, view, index or trigger, compared
-// by exact name; the empty text when there is none.
-QString ObtenerSQLCreacion(SqliteQuery &q, const QString &nombre);
+// The stored CREATE text (sqlite_master.sql) of the main database's object of type `tipo`
+// ("table", "view", "index" or "trigger") named exactly `nombre`; the empty text when
+// there is none. The type is part of the question: a trigger or index may have its
+// table's name, and a temporary object may shadow a main one.
+QString ObtenerSQLCreacion(SqliteQuery &q, const QString &nombre, const QString &tipo = QStringLiteral("table"));
 
 // The table's row count.
 qint64 ContarRegistros(SqliteQuery &q, const QString &tabla);

@@ -8,9 +8,11 @@ namespace {
 
 const QLatin1String kUpdateOf("UPDATE OF");
 
-QString drop(const char *clase, const QString &nombre) {
-    return QLatin1String("DROP ") + QLatin1String(clase) + QLatin1Char(' ') + NombreEntreCorchetes(nombre) +
-           QLatin1Char(' ');
+// `esquema` is "main." for the objects the lists show (read from main's schema): an
+// unqualified name finds a TEMP object of that name first.
+QString drop(const char *clase, const QString &nombre, const char *esquema = "") {
+    return QLatin1String("DROP ") + QLatin1String(clase) + QLatin1Char(' ') + QLatin1String(esquema) +
+           NombreEntreCorchetes(nombre) + QLatin1Char(' ');
 }
 
 } // namespace
@@ -60,9 +62,9 @@ QString ArmarCreateView(const QString &nombre, const QString &sentencia, bool te
 }
 
 QString ArmarDropIndex(const QString &nombre) { return drop("INDEX", nombre); }
-QString ArmarDropTrigger(const QString &nombre) { return drop("TRIGGER", nombre); }
-QString ArmarDropView(const QString &nombre) { return drop("VIEW", nombre); }
+QString ArmarDropTrigger(const QString &nombre) { return drop("TRIGGER", nombre, "main."); }
+QString ArmarDropView(const QString &nombre) { return drop("VIEW", nombre, "main."); }
 
 QString ArmarSelectView(const QString &nombre) {
-    return QStringLiteral("SELECT * FROM ") + NombreColumnaSQL(nombre) + QLatin1Char(' ');
+    return QStringLiteral("SELECT * FROM main.") + NombreColumnaSQL(nombre) + QLatin1Char(' ');
 }

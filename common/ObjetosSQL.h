@@ -26,10 +26,13 @@ QString ArmarCreateTrigger(const QString &tabla, const QString &nombre, const QS
 // "CREATE [TEMPORARY ]VIEW name AS " + CR + the statement exactly as typed.
 QString ArmarCreateView(const QString &nombre, const QString &sentencia, bool temporal);
 
-// "DROP INDEX [name] ", "DROP TRIGGER [name] ", "DROP VIEW [name] ".
+// "DROP INDEX [name] ", "DROP TRIGGER main.[name] ", "DROP VIEW main.[name] ". Triggers
+// and views are listed from the main database, and a TEMP one of the same name would
+// otherwise be the one dropped.
 QString ArmarDropIndex(const QString &nombre);
 QString ArmarDropTrigger(const QString &nombre);
 QString ArmarDropView(const QString &nombre);
 
-// "SELECT * FROM name " (with its trailing blank): the rows of a view.
+// "SELECT * FROM main.name " (with its trailing blank): the rows of a view of the main
+// database, not of a TEMP view that shadows it.
 QString ArmarSelectView(const QString &nombre);

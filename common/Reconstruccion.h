@@ -2,13 +2,19 @@
 // temporary table made from the new field list, drop and create the table again and
 // copy the rows back, all inside one transaction; and what keeps the rebuild from
 // losing anything the user did not ask to lose:
-//   - the table's indexes and triggers are read before and made again afterwards (a
-//     renamed column renamed in an index's columns); those that cannot be made again
-//     are named to the user after the commit;
+//   - a renamed column is renamed by SQLite itself first (ALTER TABLE … RENAME COLUMN),
+//     which rewrites every trigger, view, index and child table's REFERENCES that names
+//     it; a change that only renames is done that way alone, without a rebuild. When
+//     SQLite refuses (an object of the schema no longer works, say), the program's own
+//     scanner renames the column in the table's indexes and triggers and in the views
+//     and triggers that name the table;
+//   - the table's indexes and triggers are read before and made again afterwards; those
+//     that cannot be made again are named to the user after the commit, and so is every
+//     other trigger or view of the schema that worked before and fails now;
 //   - parts of the table's definition the field list cannot express are named before
 //     anything runs, so the user can decline;
 //   - foreign keys are switched off around the rebuild (so dropping the table deletes
-//     no child rows) and checked before the commit;
+//     no child rows) and checked before the commit, whether they are enforced or not;
 //   - the AUTOINCREMENT counter survives, so ids of deleted rows are not handed out again;
 //   - every name is quoted where it is not an ordinary identifier.
 //
@@ -38,6 +44,9 @@ struct PlanReconstruccion {
     // Columns renamed by an edit (old name lower-cased → new name) and dropped columns.
     QMap<QString, QString> renombradas;
     QStringList borradas;
+    // An edit that changes nothing but column names: done by ALTER TABLE … RENAME COLUMN
+    // alone, which keeps everything the field list cannot express.
+    bool soloRenombre = false;
 };
 
 // The plan of a change, from the field list before it and after it:
@@ -65,12 +74,28 @@ QString PreguntaPartesPerdidas(const QString &tabla, const QStringList &partes);
 // dropped column.
 QString ReescribirIndice(const QString &createIndex, const PlanReconstruccion &plan, QString *motivo = nullptr);
 
+// A trigger's or view's stored CREATE text with the renamed columns of the plan's table
+// renamed where the text names them as that table's: bare, or qualified by the table's
+// name, an alias given to it, or (in a trigger of the table, `deLaTabla`) NEW and OLD.
+// Names qualified by anything else, functions, collations and aliases defined in the
+// text are left alone. Unchanged when nothing is renamed.
+QString ReescribirReferencias(const QString &create, const PlanReconstruccion &plan, bool deLaTabla);
+
 struct ResultadoReconstruccion {
     bool hecho = false; // committed
     QString error;      // why not, for the user (SQLite's message or the check's report)
     // After a commit: one line per index, trigger or view that could not be kept.
     QStringList noConservados;
+    // Only from EjecutarRenombre: SQLite refused the rename itself (not a lock or an open
+    // transaction), so a rebuild may still do it.
+    bool sinAlterTable = false;
 };
+
+// An edit that only renames columns (plan.soloRenombre), by ALTER TABLE … RENAME COLUMN
+// in one transaction: triggers, views, indexes and the foreign keys of child tables
+// follow the new names, and nothing else of the table changes. Never throws for a
+// database error.
+ResultadoReconstruccion EjecutarRenombre(SqliteConnection &conn, SqliteQuery &q, const PlanReconstruccion &plan);
 
 // Runs the rebuild in one transaction through the helper query. `antesDeCrear` is
 // called with the first statement before anything runs (the add shows it to the user). Never

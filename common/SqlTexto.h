@@ -15,6 +15,13 @@ bool EsIdentificadorSimple(const QString &nombre);
 // identifier, otherwise in double quotes with any double quote inside doubled.
 QString NombreColumnaSQL(const QString &nombre);
 
+// A declared type as written after a column's name: as it stands when SQLite reads it
+// back bare as exactly that text (type-name words, then "(n)" or "(n, m)"), otherwise
+// double-quoted, which SQLite undoes when it records the type. A type read from a file
+// can hold anything ("TEXT, b INT" or "TEXT COLLATE NOCASE"); written bare it would add
+// columns or constraints.
+QString TipoDeclaradoSQL(const QString &tipo);
+
 // A table (or index) name in square brackets; a name holding "]" cannot be bracketed,
 // so it is double-quoted instead.
 QString NombreEntreCorchetes(const QString &nombre);

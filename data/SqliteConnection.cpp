@@ -3,6 +3,7 @@
 
 #include "data/AppError.h"
 #include "data/SqliteQuery.h"
+#include "data/TramosSQL.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,57 @@
 
 #include <algorithm>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+QString MensajeArchivoReemplazado() {
+    return QStringLiteral("The database file was replaced or moved on disk after it was opened. "
+                          "Close it and open it again; nothing was written.");
+}
+
+namespace {
+
+// Device and inode of the file a path names now; false when it names none.
+bool identidadDe(const QByteArray &path, quint64 *dispositivo, quint64 *inodo) {
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    *dispositivo = quint64(st.st_dev);
+    *inodo = quint64(st.st_ino);
+    return true;
+#else
+    // Windows does not let another program rename over a file SQLite holds open.
+    Q_UNUSED(path);
+    *dispositivo = *inodo = 0;
+    return false;
+#endif
+}
+
+// The first word of a statement's text, upper-cased; comments and blanks before it skipped.
+QString primeraPalabra(const QString &sql) {
+    int i = 0;
+    const int n = sql.size();
+    while (i < n) {
+        int fin = i;
+        const Tramo t = tramoEn(sql, i, &fin);
+        if (t == Tramo::ComentarioLinea || t == Tramo::ComentarioBloque) {
+            i = fin;
+        } else if (t == Tramo::Ninguno && sql.at(i).isSpace()) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    int j = i;
+    while (j < n && (sql.at(j).isLetter() || sql.at(j) == QLatin1Char('_')))
+        ++j;
+    return sql.mid(i, j - i).toUpper();
+}
+
+} // namespace
 
 QString comillasDobles(const QString &name) {
     QString s = name;
@@ -71,6 +123,12 @@ void SqliteConnection::connect() {
     // A short write by another program then delays a statement instead of failing it.
     sqlite3_busy_timeout(h, busyTimeout);
     db_ = h;
+    // Taken right after the open, so a write can later tell whether the path still names
+    // this file. A database with no file of its own (in memory, temporary) has nothing
+    // to compare.
+    const char *archivo = sqlite3_db_filename(h, "main");
+    archivo_ = archivo ? QByteArray(archivo) : QByteArray();
+    conIdentidad_ = !archivo_.isEmpty() && identidadDe(archivo_, &dispositivo_, &inodo_);
     try {
         if (afterConnect)
             afterConnect();
@@ -89,8 +147,35 @@ void SqliteConnection::disconnect() {
         ds->close();
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    archivo_.clear();
+    conIdentidad_ = false;
     if (afterDisconnect)
         afterDisconnect();
+}
+
+void SqliteConnection::comprobarArchivo() const {
+    if (!db_ || !conIdentidad_)
+        return;
+    quint64 dispositivo = 0, inodo = 0;
+    if (!identidadDe(archivo_, &dispositivo, &inodo) || dispositivo != dispositivo_ || inodo != inodo_)
+        throw AppError(MensajeArchivoReemplazado());
+}
+
+void SqliteConnection::comprobarAntesDeEjecutar(sqlite3_stmt *stmt) const {
+    if (!db_ || !conIdentidad_ || stmt == nullptr)
+        return;
+    if (!sqlite3_stmt_readonly(stmt)) {
+        comprobarArchivo();
+        return;
+    }
+    // SQLite counts the end of a transaction as read-only, yet it is what writes the
+    // transaction's changes to the file. ROLLBACK passes: it must stay possible.
+    if (sqlite3_get_autocommit(db_) == 0) {
+        const QString palabra = primeraPalabra(QString::fromUtf8(sqlite3_sql(stmt)));
+        if (palabra == QLatin1String("COMMIT") || palabra == QLatin1String("END") ||
+            palabra == QLatin1String("RELEASE"))
+            comprobarArchivo();
+    }
 }
 
 bool SqliteConnection::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }

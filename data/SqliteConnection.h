@@ -9,6 +9,7 @@
 // the table names, a table's column records, its index names and integer pragmas.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -16,6 +17,10 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
+
+// What a write refused because the database file was replaced on disk reports.
+QString MensajeArchivoReemplazado();
 
 // Implemented by every data set bound to a connection, so the connection can close it.
 class DataSetBase {
@@ -72,6 +77,15 @@ public:
     std::function<void()> afterDisconnect;
 
     QString versionText() const { return version_; }
+    // Refuses a write when the database path no longer names the file this connection
+    // opened (another program renamed a new file over it, moved or deleted it): the
+    // write would land in the old file, or worse, in the new file's -wal, where it
+    // corrupts the new file. Throws AppError(MensajeArchivoReemplazado()). One stat.
+    void comprobarArchivo() const;
+    // The same check for a prepared statement about to run, made for every statement
+    // that writes and for the end of a transaction the user began (COMMIT, END,
+    // RELEASE), which writes what the transaction changed. Reads pass unchecked.
+    void comprobarAntesDeEjecutar(sqlite3_stmt *stmt) const;
     // True while a transaction the user began is open (SQLite is out of autocommit mode):
     // closing the connection now would roll it back.
     bool inTransaction() const;
@@ -107,6 +121,10 @@ private:
     QString version_;
     sqlite3 *db_ = nullptr;
     std::vector<DataSetBase *> dataSets_;
+    // The file opened, as SQLite resolved its name, and its device and inode then.
+    QByteArray archivo_;
+    bool conIdentidad_ = false;
+    quint64 dispositivo_ = 0, inodo_ = 0;
 };
 
 // A text as an SQL identifier in double quotes, any double quote inside doubled.

@@ -98,8 +98,11 @@ PrimeraSentencia analizarPrimera(SqliteConnection &conn, const QString &sql) {
 void terminarSentencia(sqlite3 *db, Sentencia &stmt, int lastStep) {
     if (lastStep != SQLITE_DONE && lastStep != SQLITE_ROW) {
         // Every failing step is reported with SQLite's own message (a constraint, a busy
-        // database), not only the generic error code. The holder finalises it.
-        QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        // database), not only the generic error code. The holder finalises it. SQLite's
+        // own finding that the file was moved reads "attempt to write a readonly
+        // database", which tells the user nothing of what happened.
+        QString msg = sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED ? MensajeArchivoReemplazado()
+                                                                            : QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_reset(stmt.get());
         stmt.reset();
         throw AppError(msg);
@@ -141,6 +144,9 @@ Sentencia SqliteQuery::prepare(Sentencia preparada) {
     if (!conn_.connected())
         conn_.connect();
     Sentencia s = preparada ? std::move(preparada) : prepararPrimera(conn_.handle(), parsearParametros(sql_));
+    // Every statement that writes (a post aside, all of the program's and the user's
+    // writes come this way) first makes sure the file is still the one opened.
+    conn_.comprobarAntesDeEjecutar(s.get());
     // A statement that changes the database ends another query's read first: SQLite
     // refuses a change to a table being read ("database table is locked").
     if (!sqlite3_stmt_readonly(s.get()))

@@ -406,6 +406,45 @@ private:
     sqlite3 *db_;
 };
 
+// PRAGMA schema_version, or -1 when it cannot be read.
+qint64 versionEsquema(sqlite3 *db) {
+    sqlite3_stmt *crudo = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &crudo, nullptr) != SQLITE_OK)
+        return -1;
+    const Sentencia stmt(crudo);
+    return stmt && sqlite3_step(stmt.get()) == SQLITE_ROW ? sqlite3_column_int64(stmt.get(), 0) : -1;
+}
+
+// A result column's name as the table declares it. The name SQLite gives a result column
+// follows the full_column_names and short_column_names pragmas ("t.a" instead of "a"),
+// and every statement the grid writes names columns, so it takes the column's origin.
+QString nombreDeColumna(sqlite3_stmt *stmt, int c) {
+    if (const char *origen = sqlite3_column_origin_name(stmt, c))
+        return QString::fromUtf8(origen);
+    return QString::fromUtf8(sqlite3_column_name(stmt, c));
+}
+
+// Whether the table's column `columna` is its INTEGER PRIMARY KEY, the column the rowid
+// stands for. Asked only of a column called rowid: SQLite gives a key that stands for no
+// column the same origin, "rowid", as it gives such a column.
+bool esClaveEntera(sqlite3 *db, const QString &tabla, const QStringList &columnas, const QString &columna) {
+    const QByteArray t = tabla.toUtf8();
+    int clave = 0;
+    for (const QString &c : columnas) {
+        const char *tipo = nullptr;
+        int pk = 0;
+        if (sqlite3_table_column_metadata(db, nullptr, t.constData(), c.toUtf8().constData(), &tipo, nullptr, nullptr, &pk,
+                                          nullptr) != SQLITE_OK)
+            return false;
+        if (pk) {
+            ++clave;
+            if (c != columna || qstricmp(tipo, "INTEGER") != 0)
+                return false;
+        }
+    }
+    return clave == 1;
+}
+
 // Values are read piecewise as the file stores them, so only a UTF-8 database can hand
 // its text over that way.
 bool textoEnUtf8(sqlite3 *db) {
@@ -489,6 +528,8 @@ void TableData::open() {
     if (!conn_.connected())
         conn_.connect();
     sqlite3 *db = conn_.handle();
+    // Read before the rows: a VACUUM in between then counts as one after the read.
+    const qint64 version = versionEsquema(db);
 
     // First the table's own columns, to pick a name for the row key that no column
     // shadows; a real column called rowid would otherwise be read (and written) as the key.
@@ -496,7 +537,7 @@ void TableData::open() {
     Sentencia holder = prepararPrimera(db, selectSql());
     QStringList columns;
     for (int c = 0; c < sqlite3_column_count(holder.get()); ++c)
-        columns.append(QString::fromUtf8(sqlite3_column_name(holder.get(), c)));
+        columns.append(nombreDeColumna(holder.get(), c));
     ReadOnlyReason reason = ReadOnlyReason::RowidShadowed;
     for (const char *candidate : {"rowid", "_rowid_", "oid"}) {
         if (!columns.contains(QLatin1String(candidate), Qt::CaseInsensitive)) {
@@ -541,9 +582,12 @@ void TableData::open() {
         const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr);
         const Sentencia probe(raw);
         if (rc == SQLITE_OK && probe) {
-            const QString name = QString::fromUtf8(sqlite3_column_name(probe.get(), 0));
-            if (name.compare(keyName_, Qt::CaseInsensitive) != 0)
-                keyAlias = columns.indexOf(name);
+            // The column the key stands for; SQLite answers "rowid" when it stands for none.
+            const QString name = nombreDeColumna(probe.get(), 0);
+            const int c = columns.indexOf(name);
+            if (c >= 0 && (name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) != 0 ||
+                           esClaveEntera(db, tableName_, columns, name)))
+                keyAlias = c;
         }
     }
 
@@ -555,7 +599,7 @@ void TableData::open() {
     fields.reserve(size_t(nfields));
     for (int c = 0; c < nfields; ++c) {
         FieldInfo f = kindForDeclaredType(QString::fromUtf8(sqlite3_column_decltype(stmt, c)));
-        f.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        f.name = nombreDeColumna(stmt, c);
         f.generated = generadas.contains(f.name, Qt::CaseInsensitive);
         fields.push_back(f);
     }
@@ -619,6 +663,7 @@ void TableData::open() {
     parciales_ = std::move(parciales);
     readOnlyReason_ = reason;
     keyAlias_ = keyAlias;
+    versionEsquema_ = version;
     state_ = State::Browsing;
     current_ = rows_->rowCount() > 0 ? 0 : -1;
     insertAt_ = -1;
@@ -650,6 +695,7 @@ void TableData::close() {
     readOnlyReason_ = ReadOnlyReason::None;
     keyName_.clear();
     keyAlias_ = -1;
+    versionEsquema_ = -1;
     parciales_.clear();
     notify([](TableDataListener *l) { l->tableReset(); });
     notify([](TableDataListener *l) { l->cursorChanged(); });
@@ -676,6 +722,16 @@ void TableData::refresh() {
     }
     if (target >= 0)
         setCurrent(target);
+    fire(afterRefresh);
+}
+
+void TableData::reload() {
+    checkActive();
+    const int row = current_;
+    close();
+    open();
+    if (row >= 0 && rows_->rowCount() > 0)
+        setCurrent(std::min(row, rows_->rowCount() - 1));
     fire(afterRefresh);
 }
 
@@ -1021,18 +1077,88 @@ void bindCell(sqlite3 *db, sqlite3_stmt *stmt, int index, const Cell &c) {
 
 } // namespace
 
-void TableData::runWrite(const QString &sql, const std::vector<int> &bound, const qint64 *key) {
+int TableData::runWrite(const QString &sql, const std::vector<Cell> &valores) {
     if (!conn_.connected())
         throw AppError(QStringLiteral("Database is not open"));
+    conn_.comprobarArchivo();
     sqlite3 *db = conn_.handle();
     Sentencia stmt = prepararPrimera(db, sql);
     int index = 1;
-    for (int f : bound)
-        bindCell(db, stmt.get(), index++, buffer_[size_t(f)]);
-    if (key)
-        bindCell(db, stmt.get(), index, Cell::fromInteger(*key));
-    const int rc = sqlite3_step(stmt.get());
+    for (const Cell &c : valores)
+        bindCell(db, stmt.get(), index++, c);
+    int rc;
+    // With count_changes on, a write returns a row with its count before it ends.
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    }
     terminarSentencia(db, stmt, rc);
+    return sqlite3_changes(db);
+}
+
+FilaNoEscrita::FilaNoEscrita(Motivo motivo) : AppError(MensajeFilaNoEscrita()), motivo_(motivo) {}
+
+QString MensajeFilaNoEscrita() {
+    return QStringLiteral("The row is no longer in the table: another program deleted or changed it. "
+                          "Your changes were not written.");
+}
+
+std::vector<int> TableData::camposIdentidad(int row) const {
+    std::vector<int> out;
+    if (!active() || keyAlias_ >= 0 || keyName_.isEmpty() || row < 0 || row >= recordCount() || storedRow(row) < 0)
+        return out;
+    const qint64 key = rows_->key(storedRow(row));
+    for (int f = 0; f < fieldCount(); ++f)
+        if (parciales_.find({key, f}) == parciales_.end())
+            out.push_back(f);
+    return out;
+}
+
+QString TableData::condicionIdentidad(int row, const std::vector<int> &campos, std::vector<Cell> &valores,
+                                      std::vector<Cell> &fila) const {
+    if (campos.empty())
+        return QString();
+    fila.assign(size_t(fieldCount()), Cell::null());
+    rows_->readRow(storedRow(row), fila.data());
+    // One row-value comparison rather than a chain of ANDs, whose depth SQLite limits
+    // (a table of 1,000 columns would not prepare). IS matches NULL with NULL; BINARY so
+    // that a NOCASE column cannot take "C" for "c".
+    QString lados, marcas;
+    for (size_t i = 0; i < campos.size(); ++i) {
+        if (i > 0) {
+            lados += QStringLiteral(", ");
+            marcas += QStringLiteral(", ");
+        }
+        lados += comillasDobles(fields_[size_t(campos[i])].name) + QStringLiteral(" COLLATE BINARY");
+        marcas += QLatin1Char('?');
+        valores.push_back(fila[size_t(campos[i])]);
+    }
+    return QLatin1Char('(') + lados + QStringLiteral(") IS (") + marcas + QLatin1Char(')');
+}
+
+void TableData::sinCambios(qint64 key, const QString &condicion, const std::vector<Cell> &identidad,
+                           const QString &ignorada) {
+    // Asked after the fact, on the same connection: is there a row with this key, and
+    // does it still hold what the grid read?
+    sqlite3 *db = conn_.handle();
+    const QString sql = QStringLiteral("SELECT ") + (condicion.isEmpty() ? QStringLiteral("1") : condicion) +
+                        QStringLiteral(" FROM ") + comillasDobles(tableName_) + QStringLiteral(" WHERE ") + keyName_ +
+                        QStringLiteral(" = ?");
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *crudo = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &crudo, nullptr) != SQLITE_OK)
+        crudo = nullptr;
+    const Sentencia stmt(crudo);
+    if (!stmt)
+        throw FilaNoEscrita(FilaNoEscrita::Motivo::Cambiada);
+    int index = 1;
+    for (const Cell &c : identidad)
+        bindCell(db, stmt.get(), index++, c);
+    bindCell(db, stmt.get(), index, Cell::fromInteger(key));
+    const int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW)
+        throw FilaNoEscrita(FilaNoEscrita::Motivo::Borrada);
+    if (sqlite3_column_int(stmt.get(), 0) == 0)
+        throw FilaNoEscrita(FilaNoEscrita::Motivo::Cambiada);
+    throw AppError(ignorada);
 }
 
 std::vector<Cell> TableData::readBack(qint64 key, std::vector<QByteArray> &bytes,
@@ -1105,12 +1231,31 @@ void TableData::post() {
         qint64 newKey = key;
         if (!changed.empty()) {
             QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+            std::vector<Cell> valores;
             for (size_t i = 0; i < changed.size(); ++i) {
                 if (i > 0) sql += QStringLiteral(", ");
                 sql += comillasDobles(fields_[size_t(changed[i])].name) + QStringLiteral(" = ?");
+                valores.push_back(buffer_[size_t(changed[i])]);
             }
             sql += QStringLiteral(" WHERE ") + keyName_ + QStringLiteral(" = ?");
-            runWrite(sql, changed, &key);
+            valores.push_back(Cell::fromInteger(key));
+            // While the schema version is the one read, no VACUUM or rebuild came between:
+            // the key still names the row read, and only what this edit overwrites must
+            // be as it was read. Otherwise the key may be stale and the whole row must match.
+            std::vector<int> campos = camposIdentidad(current_);
+            const qint64 version = campos.empty() ? -1 : versionEsquema(conn_.handle());
+            if (version >= 0 && version == versionEsquema_)
+                campos.erase(std::remove_if(campos.begin(), campos.end(),
+                                            [this](int f) { return !changed_[size_t(f)]; }),
+                             campos.end());
+            std::vector<Cell> identidad, fila;
+            const QString condicion = condicionIdentidad(current_, campos, identidad, fila);
+            if (!condicion.isEmpty()) {
+                sql += QStringLiteral(" AND ") + condicion;
+                valores.insert(valores.end(), identidad.begin(), identidad.end());
+            }
+            if (runWrite(sql, valores) == 0)
+                sinCambios(key, condicion, identidad, QStringLiteral("The row was not changed: the table ignored the change"));
             // A new value in the INTEGER PRIMARY KEY column is the row's new rowid; keeping
             // the old key would send the next edit of this row to no row, or to another one.
             if (keyAlias_ >= 0 && changed_[size_t(keyAlias_)]) {
@@ -1142,7 +1287,10 @@ void TableData::post() {
             }
             sql += QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
         }
-        runWrite(sql, changed, nullptr);
+        std::vector<Cell> valores;
+        for (int f : changed)
+            valores.push_back(buffer_[size_t(f)]);
+        runWrite(sql, valores);
         // A table whose constraints say ON CONFLICT IGNORE can drop the row without an
         // error; the last inserted rowid then belongs to some other row, which must never
         // become this row's key.
@@ -1202,9 +1350,17 @@ void TableData::deleteRow() {
         throw AppError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     fire(beforeDelete);
     const qint64 key = rows_->key(current_);
-    runWrite(QStringLiteral("DELETE FROM ") + comillasDobles(tableName_) + QStringLiteral(" WHERE ") +
-                 keyName_ + QStringLiteral(" = ?"),
-             {}, &key);
+    QString sql = QStringLiteral("DELETE FROM ") + comillasDobles(tableName_) + QStringLiteral(" WHERE ") + keyName_ +
+                  QStringLiteral(" = ?");
+    std::vector<Cell> valores{Cell::fromInteger(key)};
+    std::vector<Cell> identidad, fila;
+    const QString condicion = condicionIdentidad(current_, camposIdentidad(current_), identidad, fila);
+    if (!condicion.isEmpty()) {
+        sql += QStringLiteral(" AND ") + condicion;
+        valores.insert(valores.end(), identidad.begin(), identidad.end());
+    }
+    if (runWrite(sql, valores) == 0)
+        sinCambios(key, condicion, identidad, QStringLiteral("The row was not deleted: the table ignored it"));
     state_ = State::Browsing;
     clearModified();
     const int at = current_;

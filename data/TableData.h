@@ -18,7 +18,18 @@
 // column name, so a real column called rowid never redirects an edit to another row.
 // A WITHOUT ROWID table, one that shadows all three names, or one with as many columns as
 // SQLite allows in a result (so the key cannot be read beside them) opens read-only.
+//
+// A rowid is a row's lasting identity only when it is the table's INTEGER PRIMARY KEY:
+// in any other table a VACUUM (the program's, or another program's) numbers the rows
+// anew, and a key read before it names another row afterwards. So in such a table a
+// write also requires the row to hold the values the rows were read with: a delete every
+// value (`camposIdentidad`), an edit the values of the columns it changes — or every
+// value, once the schema version differs from the one at the read (VACUUM and rebuilds
+// change it, so the key itself may be stale). A write that finds no such row changes
+// nothing and throws FilaNoEscrita, as does one whose row another program deleted.
 #pragma once
+
+#include "data/AppError.h"
 
 #include "data/RowStore.h"
 #include "data/SqliteConnection.h"
@@ -87,6 +98,24 @@ QString timeText(const QTime &t);         // hh:nn:ss, with .zzz when there are 
 QString dateTimeText(const QDateTime &d); // yyyy-mm-dd hh:nn:ss.zzz
 QString numberText(double v);             // "." decimals, shortest exact form
 
+// A post or delete that changed no row because the row is not there as the grid read it:
+// another program deleted it, or changed it (in a table whose row key can be renumbered,
+// see above). Nothing was written; the row keeps its state and the user's values.
+class FilaNoEscrita : public AppError {
+public:
+    enum class Motivo {
+        Borrada,  // no row has the key any more
+        Cambiada, // a row has the key, but not the values the grid read
+    };
+    explicit FilaNoEscrita(Motivo motivo);
+    Motivo motivo() const { return motivo_; }
+
+private:
+    Motivo motivo_;
+};
+// "The row is no longer in the table: …", what FilaNoEscrita says.
+QString MensajeFilaNoEscrita();
+
 // Hooks for views over the data set (grid models, navigators). Each structural change
 // comes as a before/after pair so item models can bracket it.
 class TableDataListener {
@@ -125,6 +154,10 @@ public:
     // Posts a change being made, reopens and returns to the same row (the first when it
     // is gone).
     void refresh();
+    // Reads the rows again after a command that may have numbered them anew (a VACUUM):
+    // a change being made is dropped (post it first), and the cursor stays at the same
+    // position, since the old key may now name another row.
+    void reload();
     bool active() const { return state_ != State::Closed; }
     State state() const { return state_; }
     bool editing() const { return state_ == State::Editing || state_ == State::Inserting; }
@@ -194,6 +227,11 @@ public:
     // True once the user set this value of the row being edited or inserted; only such
     // values are written by a post.
     bool fieldModified(int field) const;
+    // The fields whose stored values a delete of `row` must still find beside the row key
+    // (an edit: those of them it changes, unless the schema version moved since the read):
+    // none when the key is the table's INTEGER PRIMARY KEY, else every field the rows
+    // hold whole (a value held only as its start cannot be compared).
+    std::vector<int> camposIdentidad(int row) const;
 
     // Setting a value of the current row (editing or inserting only). Text is converted
     // for the column's kind; text that does not fit throws AppError naming the value and
@@ -238,7 +276,16 @@ private:
     void markModified(int field);
     void clearModified();
     void checkChangeable(int field) const;
-    void runWrite(const QString &sql, const std::vector<int> &bound, const qint64 *key);
+    // Runs one write with `valores` bound in order; returns the rows it changed.
+    int runWrite(const QString &sql, const std::vector<Cell> &valores);
+    // " AND (…) IS (?, …)" over `campos` with their stored values of `row` appended to
+    // `valores`; empty for no fields.
+    QString condicionIdentidad(int row, const std::vector<int> &campos, std::vector<Cell> &valores,
+                               std::vector<Cell> &fila) const;
+    // Why a write by `key` changed no row: throws FilaNoEscrita, or AppError(`ignorada`)
+    // when the row is there as it was read (a trigger or a conflict rule ignored it).
+    [[noreturn]] void sinCambios(qint64 key, const QString &condicion, const std::vector<Cell> &identidad,
+                                 const QString &ignorada);
     std::vector<int> changedFields() const;
     // After a post: the row as the table now holds it (defaults, generated values, what
     // triggers did), or the posted values when it cannot be read back.
@@ -267,6 +314,8 @@ private:
     ReadOnlyReason readOnlyReason_ = ReadOnlyReason::None;
     QString keyName_;
     int keyAlias_ = -1; // the INTEGER PRIMARY KEY column that is the row key, if any
+    // PRAGMA schema_version when the rows were read (-1: unknown): VACUUM changes it.
+    qint64 versionEsquema_ = -1;
     // Values the rows hold only the start of, by row key and field: their whole size.
     std::map<std::pair<qint64, int>, qint64> parciales_;
     std::vector<FieldInfo> fields_;

@@ -7,6 +7,7 @@
 #include "dialogs/ComunDialogos.h"
 #include "dialogs/PanelInferior.h"
 #include "widgets/Comandos.h"
+#include "widgets/ListaMarcable.h"
 #include "widgets/Prompts.h"
 
 #include <QCheckBox>
@@ -24,11 +25,13 @@
 
 namespace {
 
-// A list whose items fill `columnas` columns of equal width, top to bottom and then
-// across, scrolling sideways when they do not fit.
-class ListaEnColumnas : public QListWidget {
+// A check list whose items fill `columnas` columns of equal width, top to bottom and then
+// across, scrolling sideways when they do not fit. A name too long for its column loses
+// its middle, so names that differ only at their end still read apart.
+class ListaEnColumnas : public ListaMarcable {
 public:
-    ListaEnColumnas(int columnas, QWidget *parent) : QListWidget(parent), columnas_(columnas) {
+    ListaEnColumnas(int columnas, QWidget *parent) : ListaMarcable(parent), columnas_(columnas) {
+        setTextElideMode(Qt::ElideMiddle);
         setFlow(QListView::TopToBottom);
         setWrapping(true);
         setResizeMode(QListView::Adjust);
@@ -127,12 +130,8 @@ TFExportarSQL::TFExportarSQL(SqliteConnection &conn, QWidget *owner) : QDialog(o
 
 void TFExportarSQL::FormCreate() {
     CLBTablas->clear();
-    for (const QString &tabla : conn_.tableNames()) {
-        auto *item = new QListWidgetItem(tabla, CLBTablas);
-        item->setToolTip(tabla); // a long name is cut short in its column
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    for (const QString &tabla : conn_.tableNames())
+        CLBTablas->agregar(tabla)->setToolTip(tabla); // a long name is cut short in its column
 }
 
 void TFExportarSQL::BElegirArchivoClick() {
@@ -155,10 +154,12 @@ void TFExportarSQL::Button2Click() {
         return;
     }
     const OpcionesScript opciones{CBEstructura->isChecked(), CBData->isChecked(), CBIncluirTransaccion->isChecked()};
-    QStringList tablas;
-    for (int i = 0; i < CLBTablas->count(); ++i)
-        if (CLBTablas->item(i)->checkState() == Qt::Checked)
-            tablas << CLBTablas->item(i)->text();
+    const QStringList tablas = CLBTablas->marcados();
+    // A script of no table is only a transaction around nothing: nobody asks for that.
+    if (tablas.isEmpty()) {
+        prompts().mensaje(QStringLiteral("No table is checked."));
+        return;
+    }
 
     QElapsedTimer reloj;
     reloj.start();
@@ -186,11 +187,16 @@ void TFExportarSQL::Button2Click() {
                 d->QDialog::reject();
         }
     } fin{this};
+    ResumenScript resumen;
     {
         CursorEspera espera;
-        ExportarScriptSQL(conn_, tablas, opciones, EditNombreArchivo->text(), progreso);
+        resumen = ExportarScriptSQL(conn_, tablas, opciones, EditNombreArchivo->text(), progreso);
     }
     cerrarAlTerminar_ = false;
+    // The script is no copy of the whole database: say what it leaves out.
+    const QString faltan = MensajeNoExportado(resumen);
+    if (!faltan.isEmpty())
+        prompts().mensaje(faltan);
     accept();
 }
 

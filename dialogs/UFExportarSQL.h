@@ -4,6 +4,8 @@
 // and keeps repainting meanwhile. Created for one use and destroyed afterwards.
 #pragma once
 
+#include "widgets/ListaMarcable.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -11,7 +13,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+
 class QPushButton;
 class SqliteConnection;
 
@@ -29,7 +31,7 @@ public:
     QCheckBox *CBData;
     QCheckBox *CBIncluirTransaccion;
     QLabel *Label2;
-    QListWidget *CLBTablas; // one checkable item per table, in three columns
+    ListaMarcable *CLBTablas; // one check item per table, in three columns
     QLabel *LabelProgreso;  // the table being written and its rows so far
     QPushButton *Button2;   // "Start Export"
     QPushButton *Button1;   // "Cancel"

@@ -3,6 +3,7 @@
 
 #include "dialogs/PanelInferior.h"
 #include "widgets/Comandos.h"
+#include "widgets/Glifos.h"
 #include "widgets/Prompts.h"
 #include "widgets/SqlEditor.h"
 
@@ -31,13 +32,18 @@ TFMemoSQL::TFMemoSQL(QWidget *owner) : QDialog(owner) {
 
     QWidget *panel = CrearPanelInferior(this, "Panel1");
     panel->setFixedHeight(41);
-    BitBtn1 = new QPushButton(QStringLiteral("Print"), panel);
+    // Alt+P, Alt+A and Alt+C press the buttons from the editor.
+    BitBtn1 = new QPushButton(QStringLiteral("&Print"), panel);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
-    BAccept = new QPushButton(QStringLiteral("Accept"), panel);
+    BitBtn1->setAccessibleName(QStringLiteral("Print"));
+    BitBtn1->setIcon(GlifoImprimir());
+    BAccept = new QPushButton(QStringLiteral("&Accept"), panel);
     BAccept->setObjectName(QStringLiteral("BAccept"));
-    BCancel = new QPushButton(QStringLiteral("Cancel"), panel);
+    BAccept->setAccessibleName(QStringLiteral("Accept"));
+    BCancel = new QPushButton(QStringLiteral("&Cancel"), panel);
     BCancel->setObjectName(QStringLiteral("BCancel"));
+    BCancel->setAccessibleName(QStringLiteral("Cancel"));
+    MemoSQL->usarEnDialogo(BAccept);
     for (QPushButton *b : {BitBtn1, BAccept, BCancel}) {
         b->setMinimumWidth(75);
         b->setAutoDefault(false);

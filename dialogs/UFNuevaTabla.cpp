@@ -111,9 +111,8 @@ bool TFNuevaTabla::nombreExiste(const QString &nombre) {
     consulta_.setSQL(SQLNombresObjetos());
     consulta_.open();
     bool existe = false;
-    const int campo = consulta_.fieldIndex(QStringLiteral("name"));
     for (int r = 0; r < consulta_.recordCount() && !existe; ++r)
-        existe = consulta_.cellAt(r, campo).toString().compare(nombre, Qt::CaseInsensitive) == 0;
+        existe = consulta_.cellAt(r, 0).toString().compare(nombre, Qt::CaseInsensitive) == 0;
     consulta_.close();
     return existe;
 }

@@ -107,7 +107,22 @@ bool TFNuevoCampo::eventFilter(QObject *obj, QEvent *event) {
 
 QString TFNuevoCampo::tipoSeleccionado() const {
     const QList<QListWidgetItem *> sel = LBTipoCampo->selectedItems();
-    return sel.isEmpty() ? QString() : sel.first()->text();
+    // The loaded type's own item takes no size and allows no AutoIncrement.
+    return sel.isEmpty() || sel.first() == ItemTipoCargado ? QString() : sel.first()->text();
+}
+
+QString TFNuevoCampo::tipoArmado() const {
+    const QList<QListWidgetItem *> sel = LBTipoCampo->selectedItems();
+    if (!sel.isEmpty() && sel.first() == ItemTipoCargado)
+        return TipoCargado;
+    QString tipo = tipoSeleccionado();
+    if (!EditLargo->isHidden() && !EditLargo->text().isEmpty()) {
+        tipo += QLatin1Char('(') + EditLargo->text();
+        if (!EditDecimales->isHidden() && !EditDecimales->text().isEmpty())
+            tipo += QLatin1Char(',') + EditDecimales->text();
+        tipo += QLatin1Char(')');
+    }
+    return tipo;
 }
 
 void TFNuevoCampo::mostrarDefault(bool visible) {
@@ -150,21 +165,18 @@ void TFNuevoCampo::BAceptarClick() {
         prompts().mensaje(QStringLiteral("Empty field name"));
         return;
     }
-    const QString tipo = tipoSeleccionado();
-    if (tipo.isEmpty()) {
+    if (LBTipoCampo->selectedItems().isEmpty()) {
         prompts().mensaje(QStringLiteral("Select a field type"));
         return;
     }
 
     TCampo campo;
     campo.Nombre = EditNombre->text();
-    campo.Tipo = tipo;
-    if (!EditLargo->isHidden() && !EditLargo->text().isEmpty()) {
-        campo.Tipo += QLatin1Char('(') + EditLargo->text();
-        if (!EditDecimales->isHidden() && !EditDecimales->text().isEmpty())
-            campo.Tipo += QLatin1Char(',') + EditDecimales->text();
-        campo.Tipo += QLatin1Char(')');
-    }
+    campo.Tipo = tipoArmado();
+    // The loaded type that the controls still describe goes back as it was written
+    // (integer stays integer, not INTEGER).
+    if (ConTipoCargado && campo.Tipo.compare(TipoCargado, Qt::CaseInsensitive) == 0)
+        campo.Tipo = TipoCargado;
     campo.Default = EditDefault->isHidden() ? QString() : EditDefault->text();
     campo.Null = CBNull->isChecked();
     campo.PrimaryKey = CBPrimaryKey->isChecked();
@@ -220,12 +232,24 @@ void TFNuevoCampo::LlenarDesdeFila(const FilaCampo &fila) {
     const TipoSeparado tipo = SepararTipo(fila.cell(CeldaTipo));
     EditLargo->setText(tipo.largo);
     EditDecimales->setText(tipo.decimales);
-    for (int i = 0; i < LBTipoCampo->count(); ++i) {
+    bool hallado = false;
+    for (int i = 0; i < LBTipoCampo->count() && !hallado; ++i) {
         if (LBTipoCampo->item(i)->text().toUpper() == tipo.base) {
             LBTipoCampo->setCurrentRow(i);
             LBTipoCampoClick();
-            break;
+            hallado = true;
         }
+    }
+    // Confirming must not change a type the user did not touch: one the list cannot give
+    // back (INT, DATETIME, VARCHAR (30), none) is offered as an item of its own.
+    TipoCargado = fila.cell(CeldaTipo);
+    ConTipoCargado = true;
+    if (!hallado || tipoArmado().compare(TipoCargado, Qt::CaseInsensitive) != 0) {
+        ItemTipoCargado = new QListWidgetItem(TipoCargado.isEmpty() ? SinTipo() : TipoCargado, LBTipoCampo);
+        ItemTipoCargado->setToolTip(QStringLiteral("The column's declared type, kept as it is"));
+        LBTipoCampo->setCurrentItem(ItemTipoCargado);
+        LBTipoCampo->scrollToItem(ItemTipoCargado);
+        LBTipoCampoClick();
     }
 
     // Set in this order; each change runs its click rule through the toggled signal.

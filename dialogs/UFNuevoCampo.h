@@ -12,6 +12,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class ReportList;
 
@@ -35,7 +36,9 @@ public:
 
     // Fills the controls from a field-list row for editing: name, default, the type split
     // into base type, size and decimals, and the four check boxes (each change runs its
-    // click rule).
+    // click rule). A type the list and the size cannot give back as it is (INT, DATETIME,
+    // VARCHAR (30), no type at all) gets an item of its own, selected, so confirming
+    // without picking another type keeps it.
     void LlenarDesdeFila(const FilaCampo &fila);
     // The whole edit preparation of the main window: Origen "FPrincipal", Modo
     // "modificacion", captions "Edit Field", the row index, the target list and the
@@ -67,7 +70,16 @@ public:
     QPushButton *BAceptar;
     QPushButton *BCancelar;
 
+    // Caption of the item that stands for a loaded column without a declared type.
+    static QString SinTipo() { return QStringLiteral("(no type)"); }
+
 private:
+    // In edit mode, the item holding the loaded type when no item of the list gives it.
+    QListWidgetItem *ItemTipoCargado = nullptr;
+    QString TipoCargado;
+    bool ConTipoCargado = false;
+    // The type the controls describe: the selected item, with size and decimals.
+    QString tipoArmado() const;
     void LBTipoCampoClick();
     void CBPrimaryKeyClick();
     void CBAutoIncrementClick();

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 TFNuevoIndice::TFNuevoIndice(SqliteConnection &conn, SqliteQuery &consulta, QWidget *owner)
     : QDialog(owner), conn_(conn), consulta_(consulta) {
     PrepararDialogo(this, "FNuevoIndice", QStringLiteral("New Index"));
@@ -53,6 +55,11 @@ TFNuevoIndice::TFNuevoIndice(SqliteConnection &conn, SqliteQuery &consulta, QWid
     BCrear = NombrarControl(new QPushButton(QStringLiteral("Create")), "BCrear", QStringLiteral("Create"));
     BCerrar = NombrarControl(new QPushButton(QStringLiteral("Close")), "BCerrar", QStringLiteral("Close"));
     QWidget *panel = CrearPanelBotones(this, "Panel1", {BCrear, BCerrar});
+    // Tab goes as the eye does: each arrow right after the list it takes from.
+    QWidget *tabulacion[] = {EditNombreIndice, CBUnique, CBConflict, LBColumns, BAgregar, BQuitar,
+                             LBIndexColumns, BSube, BBaja, BCrear, BCerrar};
+    for (size_t i = 1; i < std::size(tabulacion); ++i)
+        setTabOrder(tabulacion[i - 1], tabulacion[i]);
 
     auto *g = new QGridLayout;
     g->setHorizontalSpacing(8);

@@ -5,6 +5,7 @@
 #include "dialogs/ComunDialogos.h"
 #include "dialogs/PanelInferior.h"
 #include "widgets/Comandos.h"
+#include "widgets/ListaMarcable.h"
 #include "widgets/SqlEditor.h"
 
 #include <QCheckBox>
@@ -36,7 +37,7 @@ TFNuevoTrigger::TFNuevoTrigger(SqliteQuery &consulta, QWidget *owner) : QDialog(
         c->setCurrentIndex(-1);
         c->setMinimumWidth(110);
     }
-    CBLBColumnas = ConEtiqueta(Label4, "Label4", QStringLiteral("Columns"), new QListWidget(this), "CBLBColumnas");
+    CBLBColumnas = ConEtiqueta(Label4, "Label4", QStringLiteral("Columns"), new ListaMarcable(this), "CBLBColumnas");
     CBLBColumnas->setFixedHeight(72);
     // Two columns: items flow left to right and wrap at half the list's width.
     CBLBColumnas->setFlow(QListView::LeftToRight);
@@ -47,8 +48,9 @@ TFNuevoTrigger::TFNuevoTrigger(SqliteQuery &consulta, QWidget *owner) : QDialog(
     MemoSQL->reemplazarTodo(QStringLiteral("BEGIN\n\nEND"));
     CBTemporal = NombrarControl(new QCheckBox(QStringLiteral("Temporary Trigger"), this), "CBTemporal",
                                 QStringLiteral("Temporary Trigger"));
-    BAceptar = NombrarControl(new QPushButton(QStringLiteral("Accept")), "BAceptar", QStringLiteral("Accept"));
-    BCancelar = NombrarControl(new QPushButton(QStringLiteral("Cancel")), "BCancelar", QStringLiteral("Cancel"));
+    BAceptar = NombrarControl(new QPushButton(QStringLiteral("&Accept")), "BAceptar", QStringLiteral("Accept"));
+    BCancelar = NombrarControl(new QPushButton(QStringLiteral("&Cancel")), "BCancelar", QStringLiteral("Cancel"));
+    MemoSQL->usarEnDialogo(BAceptar);
     QWidget *panel = CrearPanelBotones(this, "Panel1", {BAceptar, BCancelar});
 
     auto *g = new QGridLayout;
@@ -93,17 +95,11 @@ bool TFNuevoTrigger::eventFilter(QObject *o, QEvent *e) {
 }
 
 void TFNuevoTrigger::AgregarColumna(const QString &nombre) {
-    auto *item = new QListWidgetItem(nombre, CBLBColumnas);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
+    CBLBColumnas->agregar(nombre);
 }
 
 QStringList TFNuevoTrigger::ColumnasMarcadas() const {
-    QStringList out;
-    for (int i = 0; i < CBLBColumnas->count(); ++i)
-        if (CBLBColumnas->item(i)->checkState() == Qt::Checked)
-            out << CBLBColumnas->item(i)->text();
-    return out;
+    return CBLBColumnas->marcados();
 }
 
 void TFNuevoTrigger::CBEventoChange() {

@@ -4,6 +4,8 @@
 // stays open with everything as it was.
 #pragma once
 
+#include "widgets/ListaMarcable.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class SqlEditor;
 class SqliteQuery;
@@ -40,7 +41,7 @@ public:
     QComboBox *CBBeforeAfter;
     QComboBox *CBEvento;
     QLabel *Label4;
-    QListWidget *CBLBColumnas;
+    ListaMarcable *CBLBColumnas;
     QLabel *Label3;
     SqlEditor *MemoSQL;
     QCheckBox *CBTemporal;

@@ -20,8 +20,9 @@ TFNuevoView::TFNuevoView(SqliteQuery &consulta, QWidget *owner) : QDialog(owner)
     MemoSQL = ConEtiqueta(Label2, "Label2", QStringLiteral("View Statement"), new SqlEditor(this), "MemoSQL");
     CBTemporal = NombrarControl(new QCheckBox(QStringLiteral("Temporary View"), this), "CBTemporal",
                                 QStringLiteral("Temporary View"));
-    Button2 = NombrarControl(new QPushButton(QStringLiteral("Accept")), "Button2", QStringLiteral("Accept"));
-    BCancelar = NombrarControl(new QPushButton(QStringLiteral("Cancel")), "BCancelar", QStringLiteral("Cancel"));
+    Button2 = NombrarControl(new QPushButton(QStringLiteral("&Accept")), "Button2", QStringLiteral("Accept"));
+    BCancelar = NombrarControl(new QPushButton(QStringLiteral("&Cancel")), "BCancelar", QStringLiteral("Cancel"));
+    MemoSQL->usarEnDialogo(Button2);
     QWidget *panel = CrearPanelBotones(this, "Panel1", {Button2, BCancelar});
 
     auto *g = new QGridLayout;

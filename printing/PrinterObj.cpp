@@ -17,6 +17,9 @@ namespace {
 
 const char *const kCambioMientrasImprime = "It is not allowed to change the printer or font properties while printing";
 
+// The space between the header's frame and the body below it, in millimetres.
+constexpr float kHuecoBajoMarcoMm = 1.0f;
+
 QFont arial10() {
     QFont f(QStringLiteral("Arial"));
     f.setStyleHint(QFont::SansSerif);
@@ -182,6 +185,7 @@ void TPrinterObj::BeginReport() {
     }
     busy_ = true;
     sheetInJob_ = false;
+    sinceAttended_.start();
     try {
         computePrintArea();
         startPage();
@@ -193,8 +197,18 @@ void TPrinterObj::BeginReport() {
 }
 
 void TPrinterObj::NewPage() {
+    attend(pageNr_ + 1);
     ++pageNr_;
     startPage();
+}
+
+void TPrinterObj::attend(int page) {
+    if (!busy_ || !entrePaginas)
+        return;
+    if (sinceAttended_.isValid() && sinceAttended_.elapsed() < kIntervaloAtencionMs)
+        return;
+    entrePaginas(page);
+    sinceAttended_.start();
 }
 
 void TPrinterObj::startPage() {
@@ -240,6 +254,7 @@ void TPrinterObj::setLandscape(bool on) {
         return;
     // The device turns the next sheet; pages outside the range are turned as well, so
     // that they break exactly where a full print would.
+    attend(pageNr_ + 1);
     device_->setLandscape(on);
     computePrintArea();
     ++pageNr_;
@@ -324,6 +339,10 @@ void TPrinterObj::printHeaderAndFooter() {
 
     device_->setFont(workingFont_);
     CurrentY = headerBottom_;
+    // The frame's bottom line lies just above HeaderBottom; a body title or a table head
+    // (drawn on an opaque background) starting right there would cover it.
+    if (DrawBoxAroundHeader)
+        CurrentY += kHuecoBajoMarcoMm;
     setPen(ReportLineWidth, ReportLineColor, ReportBackgroundColor);
     CurrentX = currentX;
 }

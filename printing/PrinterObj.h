@@ -15,6 +15,7 @@
 #include "printing/PrintDevice.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -108,6 +109,14 @@ public:
     // is free for the next report. Does nothing when no report runs.
     void AbortReport();
 
+    // Called between the pages of a report, with the number of the page about to be
+    // laid out, and while a long table is measured before its first page: the window's
+    // chance to repaint and to take Stop. At most every kIntervaloAtencionMs, so that
+    // handling events costs a report little however short its pages. Whatever it throws
+    // abandons the report as any failure does (the caller ends it with AbortReport).
+    std::function<void(int page)> entrePaginas;
+    static constexpr int kIntervaloAtencionMs = 50;
+
     bool Busy() const { return busy_; }
     int PageNr() const { return pageNr_; }
     int FromPage() const { return fromPage_; }
@@ -175,6 +184,8 @@ public:
 
 private:
     void computePrintArea();
+    // Lets entrePaginas in before page `page` is laid out.
+    void attend(int page);
     void startPage();
     void printHeaderAndFooter();
     void printField(int n, float y);
@@ -200,6 +211,7 @@ private:
     float headerBottom_ = 0, footerTop_ = 0;
     int bottomLimit_ = 0;
     QFont workingFont_;
+    QElapsedTimer sinceAttended_;
     int penWidth_ = 2;
     QColor penColor_ = Qt::black;
     QColor background_ = Qt::white;

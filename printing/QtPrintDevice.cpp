@@ -1,17 +1,61 @@
 // The printing device over QPrinter (see QtPrintDevice.h).
 #include "printing/QtPrintDevice.h"
 
+#include "common/ArchivoSeguro.h"
 #include "data/AppError.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFontMetrics>
+#include <QIODevice>
+#include <QPdfWriter>
 #include <QPrinter>
-#include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+// The PDF writer's output: the bytes go to ArchivoSeguro in pieces of about 1 MiB. Qt's
+// writer does not look at the result of its writes, so the first failure is kept here,
+// later writes are refused, and the report asks (checkFile) after every sheet.
+class SalidaPdf : public QIODevice {
+public:
+    explicit SalidaPdf(const QString &path) : file_(path) {
+        buf_.reserve(kTrozo + 64 * 1024);
+        open(QIODevice::WriteOnly);
+    }
+    bool isSequential() const override { return true; }
+    const QString &error() const { return error_; }
+    // Makes the written content the file; throws the first failure.
+    void confirm() {
+        flush();
+        if (!error_.isEmpty())
+            throw AppError(error_);
+        file_.confirmar();
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override {
+        if (!error_.isEmpty())
+            return -1;
+        buf_.append(data, size);
+        if (buf_.size() >= kTrozo)
+            flush();
+        return error_.isEmpty() ? size : -1;
+    }
+
+private:
+    static constexpr qsizetype kTrozo = 1 << 20;
+    void flush() {
+        if (!error_.isEmpty() || buf_.isEmpty())
+            return;
+        try {
+            file_.escribir(buf_);
+            buf_.truncate(0);
+        } catch (const AppError &e) {
+            error_ = e.texto();
+        }
+    }
+
+    ArchivoSeguro file_;
+    QByteArray buf_;
+    QString error_;
+};
 
 QtPrintDevice::QtPrintDevice() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     printerChanged();
@@ -30,7 +74,7 @@ bool QtPrintDevice::available() const { return printer_->isValid(); }
 
 QString QtPrintDevice::name() const {
     if (printer_->outputFormat() == QPrinter::PdfFormat)
-        return partial_ ? target_ : printer_->outputFileName();
+        return file_ ? target_ : printer_->outputFileName();
     return printer_->printerName();
 }
 
@@ -52,7 +96,10 @@ int QtPrintDevice::resolutionY() const { return printer_->logicalDpiY(); }
 bool QtPrintDevice::landscape() const { return printer_->pageLayout().orientation() == QPageLayout::Landscape; }
 
 void QtPrintDevice::setLandscape(bool on) {
-    printer_->setPageOrientation(on ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const QPageLayout::Orientation o = on ? QPageLayout::Landscape : QPageLayout::Portrait;
+    printer_->setPageOrientation(o);
+    if (pdf_)
+        pdf_->setPageOrientation(o);
 }
 
 int QtPrintDevice::copies() const { return printer_->copyCount(); }
@@ -66,25 +113,33 @@ void QtPrintDevice::beginJob(const QString &title) {
 
 void QtPrintDevice::startDocument() {
     target_.clear();
+    QPaintDevice *device = printer_.get();
     if (printer_->outputFormat() == QPrinter::PdfFormat) {
         target_ = printer_->outputFileName();
         if (target_.isEmpty())
             throw AppError(QStringLiteral("No file was chosen to print to"));
-        const QFileInfo fi(target_);
-        partial_ = std::make_unique<QTemporaryFile>(fi.absoluteDir().filePath(QStringLiteral(".") + fi.fileName() +
-                                                                                QStringLiteral(".XXXXXX")));
-        if (!partial_->open()) {
-            const QString msg = partial_->errorString();
-            partial_.reset();
-            throw AppError(QStringLiteral("Cannot write the file \"%1\": %2").arg(target_, msg));
-        }
-        partial_->close();
-        printer_->setOutputFileName(partial_->fileName());
+        // Throws, naming the file, when nothing can be written there.
+        file_ = std::make_unique<SalidaPdf>(target_);
+        // The writer draws what the printer would: same page, margins and resolution, so
+        // the printer's measures hold for it.
+        pdf_ = std::make_unique<QPdfWriter>(file_.get());
+        pdf_->setResolution(printer_->resolution());
+        pdf_->setPageLayout(printer_->pageLayout());
+        pdf_->setPdfVersion(printer_->pdfVersion());
+        pdf_->setTitle(printer_->docName());
+        pdf_->setCreator(printer_->creator());
+        device = pdf_.get();
     }
-    if (!painter_.begin(printer_.get())) {
+    if (!painter_.begin(device)) {
         dropFile();
         throw AppError(QStringLiteral("Cannot print on \"%1\"").arg(target_.isEmpty() ? name() : target_));
     }
+    checkFile();
+}
+
+void QtPrintDevice::checkFile() const {
+    if (file_ && !file_->error().isEmpty())
+        throw AppError(file_->error());
 }
 
 void QtPrintDevice::newSheet() {
@@ -94,7 +149,10 @@ void QtPrintDevice::newSheet() {
         startDocument();
         return;
     }
-    if (!printer_->newPage())
+    const bool ok = pdf_ ? pdf_->newPage() : printer_->newPage();
+    // The sheet just finished has gone to the file.
+    checkFile();
+    if (!ok)
         throw AppError(QStringLiteral("Cannot start a new page on \"%1\"").arg(name()));
 }
 
@@ -104,12 +162,23 @@ void QtPrintDevice::endJob() {
     inJob_ = false;
     if (!painter_.isActive())
         return; // no sheet: nothing to print
-    const bool ok = painter_.end() && printer_->printerState() != QPrinter::Error;
+    const bool ok = painter_.end() && (pdf_ || printer_->printerState() != QPrinter::Error);
     if (!ok) {
         dropFile();
         throw AppError(QStringLiteral("The report could not be printed on \"%1\"").arg(name()));
     }
-    finishFile();
+    if (file_) {
+        // The complete PDF takes the chosen name in one step, replacing an older file;
+        // a failed write, fsync or rename keeps the older file and is reported.
+        pdf_.reset();
+        try {
+            file_->confirm();
+        } catch (...) {
+            dropFile();
+            throw;
+        }
+        dropFile();
+    }
 }
 
 void QtPrintDevice::abortJob() {
@@ -118,33 +187,17 @@ void QtPrintDevice::abortJob() {
     inJob_ = false;
     if (painter_.isActive()) {
         // A printer that cannot take a job back gets what was drawn so far.
-        printer_->abort();
+        if (!pdf_)
+            printer_->abort();
         painter_.end();
     }
     dropFile();
 }
 
-void QtPrintDevice::finishFile() {
-    if (!partial_)
-        return;
-    // The complete PDF takes the chosen name in one step, replacing an older file.
-    const QString from = partial_->fileName();
-    QFile::setPermissions(from, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                    QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(target_).constData()) != 0) {
-        const QString msg = QString::fromLocal8Bit(std::strerror(errno));
-        dropFile();
-        throw AppError(QStringLiteral("Cannot write the file \"%1\": %2").arg(target_, msg));
-    }
-    partial_->setAutoRemove(false);
-    dropFile();
-}
-
 void QtPrintDevice::dropFile() {
-    // The printer keeps offering the file the user chose, not the temporary one.
-    if (partial_)
-        printer_->setOutputFileName(target_);
-    partial_.reset();
+    // The writer goes before its output; the output drops what was written.
+    pdf_.reset();
+    file_.reset();
 }
 
 void QtPrintDevice::setFont(const QFont &font) {

@@ -2,10 +2,12 @@
 // "Print to File", which writes a PDF. Text is measured and drawn with the printer's own
 // font metrics at its resolution.
 //
-// A PDF is written to a temporary file beside the chosen one and takes its name only
-// when the report is complete, so a failed or abandoned report never leaves half a file
-// in place of a good one. Orientation changes inside a job turn the next sheet of the
-// same document (a second job would overwrite the file).
+// A PDF ("Print to File") is drawn on Qt's PDF writer over the program's safe-file
+// routine (ArchivoSeguro): every write is checked, and the file takes the chosen name
+// only when the report is complete and on the disk, so a full disk, a failed, stopped or
+// abandoned report, or a killed program never leaves half a file in place of a good one.
+// Orientation changes inside a job turn the next sheet of the same document (a second
+// job would overwrite the file).
 #pragma once
 
 #include "printing/PrintDevice.h"
@@ -14,8 +16,9 @@
 #include <QPainter>
 #include <memory>
 
+class QPdfWriter;
 class QPrinter;
-class QTemporaryFile;
+class SalidaPdf;
 
 class QtPrintDevice : public PrintDevice {
 public:
@@ -48,14 +51,17 @@ public:
 
 private:
     void startDocument();
-    void finishFile();
     void dropFile();
+    // Throws the error of a PDF write that failed: the report stops at once.
+    void checkFile() const;
 
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
     QFont font_;
     bool inJob_ = false;
-    // While a PDF is being written: the file the user chose and the one written now.
+    // While a PDF is being written: the file the user chose, the file being written and
+    // the writer drawing on it (the painter's device instead of the printer).
     QString target_;
-    std::unique_ptr<QTemporaryFile> partial_;
+    std::unique_ptr<SalidaPdf> file_;
+    std::unique_ptr<QPdfWriter> pdf_;
 };

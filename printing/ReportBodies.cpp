@@ -265,7 +265,10 @@ void TPrinterObj::PrintTable(const QString &title, const ReportTableSource &sour
         if (cols[k].takesPart)
             ancho[size_t(k)] = device_->textWidth(textoCelda(cols[k].title));
     const int filas = source.rowCount();
+    // Measuring every row of a long table takes a while before the first page is done.
     for (int r = 0; r < filas; ++r) {
+        if ((r & 255) == 255)
+            attend(pageNr_);
         source.row(r, textos);
         for (int k = 0; k < nc && k < textos.size(); ++k)
             if (cols[k].takesPart)

@@ -76,9 +76,3 @@ QAction *accionAbrirValor(QAbstractItemView *grid, QMenu *menu, std::function<vo
     grid->addAction(a);
     return a;
 }
-
-void celdaBajoMenu(QAbstractItemView *grid, const QPoint &pos) {
-    const QModelIndex i = grid->indexAt(pos);
-    if (i.isValid() && i != grid->currentIndex())
-        grid->setCurrentIndex(i);
-}

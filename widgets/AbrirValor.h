@@ -20,7 +20,3 @@ void abrirValorConsulta(QWidget *parent, const QModelIndex &celda);
 // "Open Value..." for a grid: an item for its pop-up menu (added to `menu`) that is also
 // Shift+Enter while the grid has the focus; it runs `abrir` as a command.
 QAction *accionAbrirValor(QAbstractItemView *grid, QMenu *menu, std::function<void()> abrir);
-
-// Makes the cell under `pos` (viewport coordinates) current before a pop-up menu opens
-// over it, as a left click would.
-void celdaBajoMenu(QAbstractItemView *grid, const QPoint &pos);

@@ -5,6 +5,7 @@
 #include "data/AppError.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
+#include "widgets/TableDataController.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -173,7 +174,7 @@ void DBNavigator::pulsar(Boton b) {
         }
     } catch (const std::exception &e) {
         // The row keeps its state and values; the user learns why nothing happened.
-        reportarError(textoError(e));
+        informarErrorFila(this, *ds_, e);
     }
     actualizar();
 }

@@ -83,6 +83,16 @@ Prompts::Eleccion QtPrompts::elegir(const QString &text, const QString &primera,
     return Eleccion::Cancelar;
 }
 
+bool QtPrompts::mensajeConAccion(const QString &text, const QString &accion) {
+    QMessageBox box(QMessageBox::Warning, titulo(), textoVisible(text), QMessageBox::Ok, padre(parent_));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *b = box.addButton(accion, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == b;
+}
+
 QString QtPrompts::entrada(const QString &caption, const QString &prompt, const QString &def) {
     bool ok = false;
     QString s = QInputDialog::getText(padre(parent_), caption, prompt, QLineEdit::Normal, def, &ok);

@@ -45,6 +45,9 @@ public:
     // "Roll Back", "Cancel". Closing the box counts as Cancel.
     enum class Eleccion { Primera, Segunda, Cancelar };
     virtual Eleccion elegir(const QString &text, const QString &primera, const QString &segunda) = 0;
+    // A warning with OK and one more button for what the user may do about it (e.g.
+    // "Refresh"); true only when that button was pressed.
+    virtual bool mensajeConAccion(const QString &text, const QString &accion) = 0;
     // An input box; cancelling gives the empty text.
     virtual QString entrada(const QString &caption, const QString &prompt, const QString &def) = 0;
     // File dialogs; the empty text when cancelled.
@@ -75,6 +78,7 @@ public:
     bool confirmar(const QString &text) override;
     bool okCancelar(const QString &text) override;
     Eleccion elegir(const QString &text, const QString &primera, const QString &segunda) override;
+    bool mensajeConAccion(const QString &text, const QString &accion) override;
     QString entrada(const QString &caption, const QString &prompt, const QString &def) override;
     QString abrirArchivo(const FileDialogOptions &opts) override;
     QString guardarArchivo(const FileDialogOptions &opts) override;

@@ -3,7 +3,9 @@
 
 #include <Qsci/qscilexersql.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QKeyEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMenu>
@@ -125,3 +127,33 @@ void SqlEditor::reemplazarTodo(const QString &text) {
 }
 
 void SqlEditor::vaciarDeshacer() { SendScintilla(SCI_EMPTYUNDOBUFFER); }
+
+void SqlEditor::usarEnDialogo(QAbstractButton *aceptar) {
+    enDialogo_ = true;
+    aceptar_ = aceptar;
+}
+
+void SqlEditor::keyPressEvent(QKeyEvent *e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const int key = e->key();
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (mods & Qt::ControlModifier)) {
+        // Scintilla keeps Tab for itself; the window's focus chain takes Ctrl+Tab.
+        QWidget::focusNextPrevChild(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+        e->accept();
+        return;
+    }
+    if (enDialogo_) {
+        if (key == Qt::Key_Escape && mods == Qt::NoModifier && !isListActive() &&
+            !SendScintilla(SCI_CALLTIPACTIVE)) {
+            e->ignore(); // on to the dialog, which closes
+            return;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::ControlModifier) {
+            if (aceptar_ && aceptar_->isVisible() && aceptar_->isEnabled())
+                aceptar_->click();
+            e->accept();
+            return;
+        }
+    }
+    QsciScintilla::keyPressEvent(e);
+}

@@ -36,10 +36,10 @@ TableDataController::TableDataController(QTableView *view, TableDataModel *model
             abrirValorTabla(vista, vista->currentIndex());
     });
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        celdaBajoMenu(view_, pos);
-        menu_->exec(view_->viewport()->mapToGlobal(pos));
-    });
+    // A right click has made the cell under it current already; the Menu key keeps the
+    // current cell.
+    connect(view_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { menu_->exec(view_->viewport()->mapToGlobal(pos)); });
     // A BLOB's symbol has no editor: a double click opens its value instead. (Long text
     // opens the same window from the delegate, in place of an editor.)
     connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
@@ -55,12 +55,35 @@ void TableDataController::conectarSeleccion() {
             &TableDataController::filaDeVistaCambiada);
 }
 
+void informarErrorFila(QObject *contexto, TableData &ds, const std::exception &e) {
+    const auto *noEscrita = dynamic_cast<const FilaNoEscrita *>(&e);
+    if (!noEscrita) {
+        reportarError(textoError(e));
+        return;
+    }
+    if (!prompts().mensajeConAccion(noEscrita->texto(), QStringLiteral("Refresh")))
+        return;
+    // Not from inside the handler that failed (a change of the view's current row, an
+    // editor being opened): the reread resets the model under the grid.
+    QTimer::singleShot(0, contexto, [&ds] {
+        ejecutarComando([&ds] {
+            if (!ds.active())
+                return;
+            CursorEspera espera;
+            ds.cancel();
+            ds.refresh();
+        });
+    });
+}
+
 void TableDataController::accion(const std::function<void()> &f) {
-    ejecutarComando([&f] {
+    try {
         // A move may post, and a locked database makes the write wait.
         CursorEspera espera;
         f();
-    });
+    } catch (const std::exception &e) {
+        informarErrorFila(this, model_->tabla(), e);
+    }
 }
 
 void TableDataController::filaDeVistaCambiada(const QModelIndex &current, const QModelIndex &) {

@@ -11,15 +11,24 @@
 // - the pop-up menu's "Open Value...", Shift+Enter and a double click on a BLOB's symbol
 //   open the value window on the current cell (AbrirValor.h).
 //
-// Errors of these grid actions are shown by the default error report.
+// Errors of these grid actions are shown by informarErrorFila.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <exception>
 #include <functional>
 
 class QMenu;
 class QTableView;
+class TableData;
+
+// Reports an error of a grid action. A write that found its row deleted or changed by
+// another program (FilaNoEscrita) shows its message with "Refresh": the row keeps the
+// user's values unless the user takes Refresh, which drops the change and reads the table
+// again once the current event is done (`contexto`, which must not outlive `ds`, carries
+// that turn). Any other error goes to the default error report.
+void informarErrorFila(QObject *contexto, TableData &ds, const std::exception &e);
 class TableDataModel;
 class TableDataDelegate;
 class QModelIndex;
@@ -44,7 +53,7 @@ private:
     void filaDeVistaCambiada(const QModelIndex &current, const QModelIndex &previous);
     void seguirCursor();
     void conectarSeleccion();
-    // Runs a grid action; an error reaches the default error report.
+    // Runs a grid action; an error is reported by informarErrorFila.
     void accion(const std::function<void()> &f);
 
     QTableView *view_;

@@ -6,6 +6,7 @@
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 #include "widgets/QueryModel.h"
+#include "widgets/TableDataController.h"
 
 #include <QIcon>
 #include <QLocale>
@@ -220,7 +221,7 @@ bool TableDataModel::comenzarEdicion(const QModelIndex &index) {
             data_.edit();
         return true;
     } catch (const std::exception &e) {
-        reportarError(textoError(e));
+        informarErrorFila(this, data_, e);
         return false;
     }
 }

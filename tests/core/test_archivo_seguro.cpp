@@ -80,6 +80,74 @@ TEST(ArchivoSeguroTest, WithoutConfirmingNothingChanges) {
     EXPECT_EQ(sobrantes(tmp.path(), {"a.xml"}), QStringList());
 }
 
+// The two ways of holding the content until it is complete: an unnamed file where the
+// file system allows it (nothing to see beside the target), a hidden named one elsewhere.
+// Either way the result is the same and nothing is left.
+TEST(ArchivoSeguroTest, UnnamedOrNamedTheTemporaryFileEndsTheSame) {
+    for (const bool sinNombre : {true, false}) {
+        SCOPED_TRACE(sinNombre ? "unnamed" : "named");
+        ArchivoSeguro::permitirSinNombre(sinNombre);
+        TempDir tmp;
+        const QString path = tmp.file(QStringLiteral("a.sql"));
+        escribirArchivo(path, "old");
+        {
+            ArchivoSeguro f(path);
+            f.escribir(QByteArrayLiteral("new"));
+            const QStringList mientras = sobrantes(tmp.path(), {"a.sql"});
+            if (sinNombre) {
+                EXPECT_EQ(mientras, QStringList());
+            } else {
+                ASSERT_EQ(mientras.size(), 1);
+                EXPECT_TRUE(mientras.first().startsWith(QLatin1String(".a.sql.tmp-"))) << mientras.first().toStdString();
+            }
+            f.confirmar();
+        }
+        EXPECT_EQ(leerArchivo(path), QByteArray("new"));
+        {
+            ArchivoSeguro f(path);
+            f.escribir(QByteArrayLiteral("dropped"));
+        }
+        EXPECT_EQ(leerArchivo(path), QByteArray("new"));
+        EXPECT_EQ(sobrantes(tmp.path(), {"a.sql"}), QStringList());
+    }
+    ArchivoSeguro::permitirSinNombre(true);
+}
+
+// A writer killed half-way on a file system without unnamed files leaves its hidden
+// file; the next write to the same target removes it, and only it: not a file another
+// writer still holds, not another target's, not a name of some other pattern.
+TEST(ArchivoSeguroTest, TheNextWriteRemovesTheLeftoversOfAKilledOne) {
+    TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("a.sql"));
+    escribirArchivo(path, "old");
+    const QStringList muertos{".a.sql.tmp-1f", ".a.sql.tmp-deadbeef"};
+    const QStringList ajenos{".a.sql.tmp-", ".a.sql.tmp-xyz", ".a.sql.tmp-123456789", ".a.sql.tmp-1F",
+                             ".b.sql.tmp-1f", "a.sql.tmp-1f", ".a.sql.tmp-1f.bak"};
+    for (const QString &n : muertos + ajenos)
+        escribirArchivo(tmp.file(n), "partial");
+    // A directory and a link of the pattern are no file of ours either.
+    QDir(tmp.path()).mkdir(QStringLiteral(".a.sql.tmp-aa"));
+    ASSERT_TRUE(QFile::link(tmp.file(QStringLiteral("b.sql")), tmp.file(QStringLiteral(".a.sql.tmp-bb"))));
+    // A writer still at work (a second window, say) keeps its file.
+    ArchivoSeguro::permitirSinNombre(false);
+    ArchivoSeguro vivo(path);
+    ArchivoSeguro::permitirSinNombre(true);
+    const QStringList suyo = sobrantes(tmp.path(), QStringList{"a.sql"} + muertos + ajenos + QStringList{".a.sql.tmp-bb"});
+    ASSERT_EQ(suyo.size(), 1);
+
+    EscribirArchivoSeguro(path, "new");
+    EXPECT_EQ(leerArchivo(path), QByteArray("new"));
+    QStringList esperados = QStringList{"a.sql"} + ajenos + suyo + QStringList{".a.sql.tmp-bb"};
+    esperados.sort();
+    QStringList quedan = QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    quedan.sort();
+    EXPECT_EQ(quedan, esperados);
+    EXPECT_TRUE(QFileInfo(tmp.file(QStringLiteral(".a.sql.tmp-aa"))).isDir());
+    vivo.escribir(QByteArrayLiteral("second"));
+    vivo.confirmar();
+    EXPECT_EQ(leerArchivo(path), QByteArray("second"));
+}
+
 TEST(ArchivoSeguroTest, ASymbolicLinkStaysALinkAndItsTargetIsWritten) {
     TempDir tmp;
     QDir(tmp.path()).mkdir(QStringLiteral("real"));
@@ -183,9 +251,14 @@ TEST(DiscoLlenoTest, ALargerExportThanTheRoomLeftFailsPartwayAndKeepsTheOldFile)
                  "INSERT INTO t SELECT printf('%050d', i) FROM n"});
     const QString path = disco.file(QStringLiteral("rows.txt"));
     escribirArchivo(path, "old rows\r\n");
-    ResultWriter w;
-    EXPECT_EQ(errorDe([&] { w.Guardar(r.q, path); }),
-              QStringLiteral("Cannot write \"") + path + QStringLiteral("\": No space left on device"));
-    EXPECT_EQ(leerArchivo(path), QByteArray("old rows\r\n"));
-    EXPECT_EQ(sobrantes(disco.path(), {"rows.txt"}), QStringList());
+    // The same with an unnamed temporary file and with a named one.
+    for (const bool sinNombre : {true, false}) {
+        ArchivoSeguro::permitirSinNombre(sinNombre);
+        ResultWriter w;
+        EXPECT_EQ(errorDe([&] { w.Guardar(r.q, path); }),
+                  QStringLiteral("Cannot write \"") + path + QStringLiteral("\": No space left on device"));
+        EXPECT_EQ(leerArchivo(path), QByteArray("old rows\r\n"));
+        EXPECT_EQ(sobrantes(disco.path(), {"rows.txt"}), QStringList());
+    }
+    ArchivoSeguro::permitirSinNombre(true);
 }

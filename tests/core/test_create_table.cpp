@@ -90,9 +90,13 @@ TEST(ArmarCreateTable, ColumnRules) {
          {fila("a", {"INTEGER", "", "Yes", "Yes", "No", "No"}), fila("b", {"TEXT", "", "Yes", "No", "No", "No"}),
           fila("c", {"TEXT", "", "Yes", "yes", "No", "No"}), fila("d", {"TEXT", "", "Yes", "Yes", "No", "No"})},
          "a INTEGER,\rb TEXT,\rc TEXT,\rd TEXT,PRIMARY KEY (a,c,d)"},
-        {"trailing blanks of a cell are trimmed before the comma",
-         {fila("a", {"TEXT  ", "", "Yes", "No", "No", "No"}), fila("b", {"INT", "", "Yes", "No", "No", "No"})},
-         "a TEXT,\rb INT"},
+        {"trailing blanks after the type are trimmed before the comma",
+         {fila("a", {"TEXT", "", "Yes", "No", "No", "No"}), fila("b", {"", "", "Yes", "No", "No", "No"})},
+         "a TEXT,\rb"},
+        // A type is written so that SQLite records exactly that text: blanks at its end
+        // are part of it (a quoted type read from a file can hold them).
+        {"a type ending in blanks is kept whole", {fila("a", {"TEXT  ", "", "Yes", "No", "No", "No"})},
+         "a \"TEXT  \""},
         // Names and values that need quoting.
         {"names that are not plain identifiers are double-quoted",
          {fila("first name", {"TEXT", "", "Yes", "No", "No", "No"}),
@@ -193,6 +197,44 @@ TEST(SqlTexto, IdentifiersAndKeywords) {
         EXPECT_FALSE(EsIdentificadorSimple(QString::fromUtf8(n))) << n;
     EXPECT_EQ(NombreEntreCorchetes(QStringLiteral("a b")), QStringLiteral("[a b]"));
     EXPECT_EQ(NombreEntreCorchetes(QStringLiteral("a]\"b")), QStringLiteral("\"a]\"\"b\""));
+}
+
+TEST(SqlTexto, DeclaredTypesStayBareOnlyWhenSqliteReadsThemBackAsTheyAre) {
+    struct Caso {
+        const char *tipo, *escrito;
+    };
+    const Caso casos[] = {
+        {"", ""},
+        {"INTEGER", "INTEGER"},
+        {"VARCHAR(30)", "VARCHAR(30)"},
+        {"VARCHAR (30)", "VARCHAR (30)"},
+        {"NUMERIC(10, 2)", "NUMERIC(10, 2)"},
+        {"INT(+1,-2.5)", "INT(+1,-2.5)"},
+        {"DOUBLE  PRECISION", "DOUBLE  PRECISION"},
+        {"UNSIGNED BIG INT", "UNSIGNED BIG INT"},
+        {"fecha_hora", "fecha_hora"},
+        {"TEXT COLLATE NOCASE", "\"TEXT COLLATE NOCASE\""},
+        {"TEXT, injected INTEGER DEFAULT 666", "\"TEXT, injected INTEGER DEFAULT 666\""},
+        {"INT PRIMARY KEY", "\"INT PRIMARY KEY\""},
+        {"q\"x", "\"q\"\"x\""},
+        {"[x]", "\"[x]\""},
+        {"'s'", "\"'s'\""},
+        {" TEXT", "\" TEXT\""},
+        {"TEXT ", "\"TEXT \""},
+        {"TEXT\n", "\"TEXT\n\""},
+        {"A\tB", "\"A\tB\""},
+        {"VARCHAR(30", "\"VARCHAR(30\""},
+        {"VARCHAR(30) x", "\"VARCHAR(30) x\""},
+        {"INT(1e5)", "\"INT(1e5)\""},
+        {"INT(1,2,3)", "\"INT(1,2,3)\""},
+        {"(30)", "\"(30)\""},
+        {"TEXT -- c", "\"TEXT -- c\""},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(TipoDeclaradoSQL(QString::fromUtf8(c.tipo)), QString::fromUtf8(c.escrito)) << c.tipo;
+    // The builder writes every type that way.
+    EXPECT_EQ(ArmarCreateTable(QStringLiteral("t"), false, {fila("a", {"TEXT, b INT", "", "Yes", "No", "No", "No"})}),
+              lineas({"CREATE TABLE [t] (", "a \"TEXT, b INT\"", ") "}));
 }
 
 TEST(QuitarUltimaComa, RemovesOneTrailingCommaOnly) {

@@ -197,6 +197,23 @@ TEST_F(AsociacionTest, MoreExtensionsAddToTheEntryAndKeepTheUsersOtherDefaults) 
               QStringList({"packages/x-tarnwick-db.xml", "packages/x-tarnwick-sqb.xml"}));
 }
 
+// The user's lines come back byte for byte: a comment in Latin-1 (not UTF-8), a line
+// ending in CR LF, a UTF-8 byte order mark, bytes that are no text at all.
+TEST_F(AsociacionTest, TheUsersLinesAreKeptByteForByte) {
+    const QByteArray cabeza = "\xEF\xBB\xBF# Jos\xE9's defaults \xA9 2024\n"
+                              "[Default Applications]\r\n"
+                              "text/plain=gedit.desktop\r\n"
+                              "text/x-c=caf\xE9.desktop\n";
+    const QByteArray cola = "\n[Added Associations]\n"
+                            "image/png=gimp.desktop;\xFF\xFE\n";
+    escribirEn(reg.archivoMimeapps(), cabeza + "application/x-tarnwick-db=other.desktop\n" + cola);
+    reg.asociar(QStringLiteral(".db"));
+    EXPECT_EQ(leerArchivo(reg.archivoMimeapps()), cabeza + "application/x-tarnwick-db=tarnwick.desktop\n" + cola);
+    reg.asociar(QStringLiteral(".sqb"));
+    EXPECT_EQ(leerArchivo(reg.archivoMimeapps()), cabeza + "application/x-tarnwick-db=tarnwick.desktop\n"
+                                                           "application/x-tarnwick-sqb=tarnwick.desktop\n" + cola);
+}
+
 TEST_F(AsociacionTest, DefaultsGroupIsAddedToAListWithout) {
     escribirEn(reg.archivoMimeapps(), "[Added Associations]\nimage/png=gimp.desktop;");
     reg.asociar(QStringLiteral(".db"));
@@ -280,34 +297,79 @@ TEST(Version, IsTheOneFromTheBuild) { EXPECT_EQ(VersionPrograma(), QStringLitera
 TEST(Version, PublishedFileDecidesAndStaysInTheFolder) {
     struct Caso {
         const char *nombre;
-        int estado;
         const char *cuerpo;
         bool nueva;
     };
     const Caso casos[] = {
-        {"same version", 200, "[App]\r\nVersion=1.4.5.0\r\n", false},
-        {"newer version", 200, "[App]\r\nVersion=1.4.6.0\r\n", true},
-        {"older version counts as different", 200, "[App]\nVersion=1.4.4.0\n", true},
-        {"letter case counts", 200, "[App]\nVersion=1.4.5.0b\n", true},
-        {"no Version key", 200, "[App]\nName=Tarnwick\n", false},
-        {"no App section", 200, "[Other]\nVersion=9.9.9.9\n", false},
-        {"empty Version", 200, "[App]\nVersion=\n", false},
-        {"not found", 404, "[App]\nVersion=1.4.6.0\n", false},
-        {"server error", 500, "[App]\nVersion=1.4.6.0\n", false},
+        {"same version", "[App]\r\nVersion=1.4.5.0\r\n", false},
+        {"newer version", "[App]\r\nVersion=1.4.6.0\r\n", true},
+        {"older version counts as different", "[App]\nVersion=1.4.4.0\n", true},
+        {"letter case counts", "[App]\nVersion=1.4.5.0b\n", true},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
         TempDir carpeta;
         ServidorHttp http;
         ASSERT_TRUE(http.escuchando());
-        http.responder(QStringLiteral("/lastversion.ini"), c.estado, c.cuerpo);
+        http.responder(QStringLiteral("/lastversion.ini"), 200, c.cuerpo);
         EXPECT_EQ(HayVersionNueva(QStringLiteral("1.4.5.0"), http.url(), carpeta.path()), c.nueva);
         EXPECT_EQ(http.pedidos(), QStringList({"/lastversion.ini"}));
+        EXPECT_EQ(leerArchivo(carpeta.file(QStringLiteral("lastversion.ini"))), QByteArray(c.cuerpo));
+    }
+}
+
+// A check that gets no answer is a failure, never "already installed": it says why, and
+// an older local copy stays as it was.
+TEST(Version, ACheckWithoutAnAnswerSaysWhy) {
+    struct Caso {
+        const char *nombre;
+        int estado;           // 0: the server accepts the connection and never answers
+        const char *cuerpo;
+        const char *sitio;    // instead of the local server's address
+        const char *motivo;   // %1: the local server's address
+    };
+    const QString sinServidor = ServidorHttp::sinServidor();
+    const Caso casos[] = {
+        {"not found", 404, "[App]\nVersion=1.4.6.0\n", nullptr, "the web site answered with HTTP status 404"},
+        {"server error", 500, "[App]\nVersion=1.4.6.0\n", nullptr, "the web site answered with HTTP status 500"},
+        {"no answer", 0, "", nullptr, "no answer came within 300 ms"},
+        {"no Version key", 200, "[App]\nName=Tarnwick\n", nullptr,
+         "the web site's lastversion.ini names no version ([App] Version)"},
+        {"empty Version", 200, "[App]\nVersion=\n", nullptr,
+         "the web site's lastversion.ini names no version ([App] Version)"},
+        {"a web page", 200, "<html>Not here</html>", nullptr,
+         "the web site's lastversion.ini names no version ([App] Version)"},
+        {"nobody listening", 200, "", "%1", "the host \"127.0.0.1\" refused the connection"},
+        {"a file", 200, "", "file:///etc/", "the WebSite setting \"file:///etc/\" is not an http or https address"},
+        {"javascript", 200, "", "javascript:alert(1)",
+         "the WebSite setting \"javascript:alert(1)\" is not an http or https address"},
+        {"no scheme", 200, "", "www.example.org",
+         "the WebSite setting \"www.example.org\" is not an http or https address"},
+        {"malformed", 200, "", "http://exa mple.org/",
+         "the WebSite setting \"http://exa mple.org/\" is not an http or https address"},
+        {"no host", 200, "", "http:///x/", "the WebSite setting \"http:///x/\" is not an http or https address"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TempDir carpeta;
         const QString local = carpeta.file(QStringLiteral("lastversion.ini"));
-        if (c.estado == 200)
-            EXPECT_EQ(leerArchivo(local), QByteArray(c.cuerpo));
+        escribirArchivo(local, "[App]\nVersion=1.4.6.0\n");
+        ServidorHttp http;
+        if (c.estado == 0)
+            http.callar(QStringLiteral("/lastversion.ini"));
         else
-            EXPECT_FALSE(QFileInfo::exists(local));
+            http.responder(QStringLiteral("/lastversion.ini"), c.estado, c.cuerpo);
+        const QString sitio = c.sitio ? QString::fromLatin1(c.sitio).arg(sinServidor) : http.url();
+        EXPECT_EQ(errorDe([&] { HayVersionNueva(QStringLiteral("1.4.5.0"), sitio, carpeta.path(), 300); }),
+                  QStringLiteral("Could not check for a new version: ") + QString::fromLatin1(c.motivo) +
+                      QLatin1Char('.'));
+        // What was downloaded and had no version is kept, as any answer is; a failed
+        // download leaves the older copy.
+        const QByteArray queda = c.estado == 200 && !c.sitio ? QByteArray(c.cuerpo) : QByteArray("[App]\nVersion=1.4.6.0\n");
+        EXPECT_EQ(leerArchivo(local), queda);
+        if (c.sitio) {
+            EXPECT_EQ(http.pedidos(), QStringList());
+        }
     }
 }
 
@@ -316,17 +378,6 @@ TEST(Version, EmptyRunningVersionAgainstAPublishedOneIsNew) {
     ServidorHttp http;
     http.responder(QStringLiteral("/lastversion.ini"), 200, "[App]\nVersion=1.4.5.0\n");
     EXPECT_TRUE(HayVersionNueva(QString(), http.url(), carpeta.path()));
-}
-
-TEST(Version, FailedDownloadLeavesTheOlderCopyAlone) {
-    TempDir carpeta;
-    const QString local = carpeta.file(QStringLiteral("lastversion.ini"));
-    escribirArchivo(local, "[App]\nVersion=1.4.6.0\n");
-    ServidorHttp http;
-    http.responder(QStringLiteral("/lastversion.ini"), 503, "[App]\nVersion=2.0.0.0\n");
-    EXPECT_FALSE(HayVersionNueva(QStringLiteral("1.4.5.0"), http.url(), carpeta.path()));
-    EXPECT_FALSE(HayVersionNueva(QStringLiteral("1.4.5.0"), ServidorHttp::sinServidor(), carpeta.path()));
-    EXPECT_EQ(leerArchivo(local), QByteArray("[App]\nVersion=1.4.6.0\n"));
 }
 
 TEST(Version, SiteWithoutFinalSlashGetsOne) {
@@ -344,8 +395,12 @@ TEST(Version, DownloadRefusesWhatIsNotAWholeHttpAnswer) {
     http.responder(QStringLiteral("/big"), 200, QByteArray(1024 * 1024 + 1, 'x'));
     http.responder(QStringLiteral("/ok"), 200, "fine");
     escribirArchivo(carpeta.file(QStringLiteral("local.ini")), "[App]\nVersion=9\n");
-    EXPECT_FALSE(DescargarArchivo(http.url() + QStringLiteral("big"), local));
-    EXPECT_FALSE(DescargarArchivo(QStringLiteral("file://") + carpeta.file(QStringLiteral("local.ini")), local));
+    QString motivo;
+    EXPECT_FALSE(DescargarArchivo(http.url() + QStringLiteral("big"), local, kLimiteDescargaMs, &motivo));
+    EXPECT_EQ(motivo, QStringLiteral("the answer is larger than 1 MiB"));
+    const QString archivo = QStringLiteral("file://") + carpeta.file(QStringLiteral("local.ini"));
+    EXPECT_FALSE(DescargarArchivo(archivo, local, kLimiteDescargaMs, &motivo));
+    EXPECT_EQ(motivo, QLatin1Char('"') + archivo + QStringLiteral("\" is not an http or https address"));
     EXPECT_FALSE(DescargarArchivo(QStringLiteral("not a url"), local));
     EXPECT_FALSE(DescargarArchivo(QString(), local));
     EXPECT_FALSE(QFileInfo::exists(local));
@@ -363,7 +418,8 @@ TEST(Version, ServerThatNeverAnswersIsGivenUpWithinTheLimit) {
     http.callar(QStringLiteral("/lastversion.ini"));
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(HayVersionNueva(QStringLiteral("1.4.5.0"), http.url(), carpeta.path(), 300));
+    EXPECT_EQ(errorDe([&] { HayVersionNueva(QStringLiteral("1.4.5.0"), http.url(), carpeta.path(), 300); }),
+              QStringLiteral("Could not check for a new version: no answer came within 300 ms."));
     // Generous bound on a shared machine: the point is that it does not wait for ever.
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_FALSE(QFileInfo::exists(carpeta.file(QStringLiteral("lastversion.ini"))));

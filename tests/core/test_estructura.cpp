@@ -56,9 +56,23 @@ TEST_F(Estructura, CreateTextIsFoundByExactNameAndNamesCannotBreakTheQuery) {
     EXPECT_EQ(ObtenerSQLCreacion(q, QStringLiteral("clientes")), QStringLiteral("CREATE TABLE clientes(a)"));
     EXPECT_EQ(ObtenerSQLCreacion(q, QStringLiteral("Clientes")), QString()); // case counts
     EXPECT_EQ(ObtenerSQLCreacion(q, QStringLiteral("it's")), QStringLiteral("CREATE TABLE [it's] (b)"));
-    EXPECT_EQ(ObtenerSQLCreacion(q, QStringLiteral("v")), QStringLiteral("CREATE VIEW v AS SELECT a FROM clientes"));
+    EXPECT_EQ(ObtenerSQLCreacion(q, QStringLiteral("v"), QStringLiteral("view")), QStringLiteral("CREATE VIEW v AS SELECT a FROM clientes"));
     EXPECT_EQ(ObtenerSQLCreacion(q, QStringLiteral("x' OR '1'='1")), QString());
     EXPECT_FALSE(q.active());
+}
+
+// A trigger may carry its table's name and a temporary table may shadow a main one: the
+// text read is always that of the main database's object of the type asked.
+TEST_F(Estructura, CreateTextIsTheMainObjectOfTheTypeAsked) {
+    abrir({"CREATE TABLE t2(a CHECK (a > 0))", "CREATE TRIGGER t2 AFTER INSERT ON t2 BEGIN SELECT 1; END",
+           "CREATE VIEW w AS SELECT 1"});
+    EjecutarSentencia(q, QStringLiteral("CREATE TEMP TABLE t2(z)"));
+    EjecutarSentencia(q, QStringLiteral("CREATE TEMP VIEW w AS SELECT 2"));
+    EXPECT_EQ(ObtenerSQLCreacion(q, QStringLiteral("t2")), QStringLiteral("CREATE TABLE t2(a CHECK (a > 0))"));
+    EXPECT_EQ(ObtenerSQLCreacion(q, QStringLiteral("t2"), QStringLiteral("trigger")),
+              QStringLiteral("CREATE TRIGGER t2 AFTER INSERT ON t2 BEGIN SELECT 1; END"));
+    EXPECT_EQ(ObtenerSQLCreacion(q, QStringLiteral("w"), QStringLiteral("view")), QStringLiteral("CREATE VIEW w AS SELECT 1"));
+    EXPECT_EQ(ObtenerSQLCreacion(q, QStringLiteral("w")), QString()); // not a table
 }
 
 TEST_F(Estructura, RowCountOfAnyTableName) {

@@ -76,12 +76,13 @@ TEST(ArmarDropAndSelect, BracketedDropsAndTheViewsSelect) {
     struct Caso { QString (*f)(const QString &); const char *nombre; const char *esperado; };
     const Caso casos[] = {
         {ArmarDropIndex, "idx_ab", "DROP INDEX [idx_ab] "},
-        {ArmarDropTrigger, "trg ab", "DROP TRIGGER [trg ab] "},
-        {ArmarDropView, "v", "DROP VIEW [v] "},
+        // Triggers and views of the lists are main's.
+        {ArmarDropTrigger, "trg ab", "DROP TRIGGER main.[trg ab] "},
+        {ArmarDropView, "v", "DROP VIEW main.[v] "},
         // A "]" cannot stand inside brackets; the name is double-quoted instead.
-        {ArmarDropView, "a]b\"c", "DROP VIEW \"a]b\"\"c\" "},
-        {ArmarSelectView, "v_big", "SELECT * FROM v_big "},
-        {ArmarSelectView, "my view", "SELECT * FROM \"my view\" "},
+        {ArmarDropView, "a]b\"c", "DROP VIEW main.\"a]b\"\"c\" "},
+        {ArmarSelectView, "v_big", "SELECT * FROM main.v_big "},
+        {ArmarSelectView, "my view", "SELECT * FROM main.\"my view\" "},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(c.f(QString::fromUtf8(c.nombre)), QString::fromUtf8(c.esperado)) << c.nombre;
@@ -121,6 +122,33 @@ TEST(ObjetosSQL, HostileNamesCreateRunAndDropExactlyThatObject) {
     EjecutarSentencia(q, ArmarDropView(corchete));
     EXPECT_EQ(filas(path, QStringLiteral("SELECT name FROM sqlite_master")), QStringList{"my t"});
     EXPECT_EQ(filas(path, QStringLiteral("SELECT * FROM [my t]")), QStringList{"1|2|3"});
+}
+
+// A TEMP view or trigger of the same name shadows main's for an unqualified name; the
+// statements for the lists' entries reach main's.
+TEST(ObjetosSQL, TempObjectsOfTheSameNameAreLeftAlone) {
+    TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("s.db"));
+    crearBase(path, {"CREATE TABLE t(a)", "INSERT INTO t VALUES (1)", "CREATE VIEW v AS SELECT 'main' AS de",
+                     "CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END"});
+    SqliteConnection conn;
+    conn.setDatabase(path);
+    conn.connect();
+    SqliteQuery q{conn};
+    EjecutarSentencia(q, QStringLiteral("CREATE TEMP VIEW v AS SELECT 'temp' AS de"));
+    EjecutarSentencia(q, QStringLiteral("CREATE TEMP TRIGGER tr AFTER INSERT ON t BEGIN SELECT 2; END"));
+
+    q.setSQL(ArmarSelectView(QStringLiteral("v")));
+    q.open();
+    EXPECT_EQ(q.cellAt(0, 0).toString(), QStringLiteral("main"));
+    q.close();
+    EjecutarSentencia(q, ArmarDropView(QStringLiteral("v")));
+    EjecutarSentencia(q, ArmarDropTrigger(QStringLiteral("tr")));
+    EXPECT_EQ(filas(path, QStringLiteral("SELECT name FROM sqlite_master")), QStringList{"t"});
+    q.setSQL(QStringLiteral("SELECT type || ' ' || name FROM sqlite_temp_master ORDER BY 1"));
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2); // both TEMP ones still there
+    q.close();
 }
 
 // What the database answers to the texts the dialogs can produce but SQLite refuses.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -205,6 +206,21 @@ TEST_F(Reconstruccion, ALockedDatabaseIsReportedAndNothingChanges) {
     EXPECT_FALSE(r.hecho);
     EXPECT_EQ(r.error, QStringLiteral("database is locked"));
     EXPECT_EQ(ObtenerSQLCreacion(q, QStringLiteral("t")), QStringLiteral("CREATE TABLE t(a)"));
+    limpio();
+
+    // A rename alone is not tried again as a rebuild when the database is locked.
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &otra), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otra, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ListaCampos renombrada = cargar(QStringLiteral("t"));
+    renombrada[0].caption = QStringLiteral("b");
+    const ResultadoReconstruccion rr = EjecutarRenombre(
+        conn, q, ArmarPlanReconstruccion(CambioCampos::Editar, QStringLiteral("t"), cargar(QStringLiteral("t")), renombrada));
+    sqlite3_exec(otra, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(otra);
+    EXPECT_FALSE(rr.hecho);
+    EXPECT_FALSE(rr.sinAlterTable);
+    EXPECT_EQ(rr.error, QStringLiteral("database is locked"));
+    EXPECT_EQ(ObtenerSQLCreacion(q, QStringLiteral("t")), QStringLiteral("CREATE TABLE t(a)"));
     EXPECT_EQ(sel(QStringLiteral("SELECT * FROM t")), QStringList{"1"});
     limpio();
 }
@@ -240,14 +256,14 @@ TEST_F(Reconstruccion, IndexesAndTriggersAreMadeAgain) {
     EXPECT_TRUE(despues.contains(QStringLiteral("trigger tr_ins")));
     EXPECT_TRUE(despues.contains(QStringLiteral("trigger tr_upd")));
 
-    // Renaming a: the indexes on it follow; the trigger that reads new.a no longer works.
-    r = editar(QStringLiteral("t"), 1, campo("alfa", "TEXT"));
+    // Renaming a (and making it NOT NULL): the indexes and the trigger follow the name.
+    r = editar(QStringLiteral("t"), 1, campo("alfa", "TEXT", "", false));
     ASSERT_TRUE(r.hecho) << r.error.toStdString();
     despues = esquema(QStringLiteral("t"));
     EXPECT_TRUE(despues.contains(QStringLiteral("index i_a: CREATE INDEX i_a ON t(alfa)")));
     EXPECT_TRUE(despues.contains(QStringLiteral("index i_ab: CREATE UNIQUE INDEX i_ab ON t(alfa DESC, b COLLATE NOCASE)")));
-    EXPECT_FALSE(despues.contains(QStringLiteral("tr_ins")));
-    EXPECT_EQ(r.noConservados, QStringList{"Trigger tr_ins: no such column: new.a"});
+    EXPECT_TRUE(despues.contains(QStringLiteral("INSERT INTO log VALUES (new.alfa)")));
+    EXPECT_TRUE(r.noConservados.isEmpty()) << r.noConservados.join(QLatin1Char('\n')).toStdString();
 
     // Dropping c: its partial index and the UPDATE OF c trigger go, and are named.
     r = borrar(QStringLiteral("t"), 3);
@@ -282,11 +298,16 @@ TEST_F(Reconstruccion, ForeignKeysOnLoseNoChildRowsAndAreCheckedBeforeTheCommit)
     EXPECT_EQ(sel(QStringLiteral("SELECT count(*) FROM hijo")), QStringList{"3"});
     EXPECT_EQ(conn.integerPragma(QStringLiteral("foreign_keys")), 1);
 
-    // Renaming the key the children refer to would break them: rolled back, told why.
+    // Renaming the key the children refer to and dropping its PRIMARY KEY would leave
+    // them without a parent key: rolled back, told why.
     const ResultadoReconstruccion roto = editar(QStringLiteral("padre"), 0, campo("clave", "INTEGER"));
     EXPECT_FALSE(roto.hecho);
-    EXPECT_EQ(roto.error, QStringLiteral("foreign key mismatch - \"hijo\" referencing \"padre\""));
+    EXPECT_EQ(roto.error,
+              QStringLiteral("foreign key mismatch - \"hijo\" referencing \"padre\"; the table was not changed."));
     EXPECT_EQ(sel(QStringLiteral("SELECT name FROM pragma_table_info('padre')")), (QStringList{"id", "nombre", "extra"}));
+    EXPECT_EQ(sel(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'hijo'")),
+              QStringList{"CREATE TABLE hijo(id INTEGER PRIMARY KEY, padre_id INTEGER REFERENCES padre(id) ON DELETE "
+                          "CASCADE)"});
     EXPECT_EQ(conn.integerPragma(QStringLiteral("foreign_keys")), 1);
     limpio();
 
@@ -307,6 +328,191 @@ TEST_F(Reconstruccion, ForeignKeysOnLoseNoChildRowsAndAreCheckedBeforeTheCommit)
     const ResultadoReconstruccion conHuerfanoViejo = agregar(QStringLiteral("p2"), campo("y", "TEXT"));
     EXPECT_TRUE(conHuerfanoViejo.hecho) << conHuerfanoViejo.error.toStdString();
     EXPECT_EQ(sel(QStringLiteral("SELECT count(*) FROM c2")), QStringList{"2"});
+    limpio();
+}
+
+namespace {
+
+// The fixture of a column rename: a view, a view through aliases, an index and a trigger
+// of the table, and a trigger of another table that reads the column.
+const std::initializer_list<const char *> kItems = {
+    "CREATE TABLE items(id INTEGER PRIMARY KEY, precio REAL, nombre TEXT CHECK (nombre <> ''))",
+    "CREATE TABLE log(x)",
+    "CREATE TABLE other(a, precio)",
+    "CREATE INDEX ix_precio ON items(precio)",
+    "CREATE VIEW v_caros AS SELECT nombre, precio FROM items WHERE precio > 5",
+    "CREATE VIEW v_alias AS SELECT i.precio AS precio, o.precio AS otro FROM items AS i, other o",
+    "CREATE TRIGGER tr_upd AFTER UPDATE OF precio ON items BEGIN INSERT INTO log VALUES (new.precio); END",
+    "CREATE TRIGGER tr_otra AFTER INSERT ON other BEGIN INSERT INTO log SELECT max(precio) FROM items; END",
+    "INSERT INTO items VALUES (1, 2.5, 'a'), (2, 10, 'b')",
+};
+
+} // namespace
+
+TEST_F(Reconstruccion, ARenamedColumnIsRenamedInTriggersViewsAndIndexes) {
+    // Three ways: a rename alone (ALTER TABLE, no rebuild); a rename with another change
+    // (SQLite renames, then the rebuild); the same when an unrelated broken view keeps
+    // SQLite from renaming (the program's own scanner rewrites the texts).
+    struct Caso {
+        const char *que;
+        bool soloRenombre;
+        bool vistaRota;
+    };
+    for (const Caso c : {Caso{"rename alone", true, false}, Caso{"rename and NOT NULL", false, false},
+                         Caso{"rename alone, SQLite refuses", true, true},
+                         Caso{"rename and NOT NULL, SQLite refuses", false, true}}) {
+        SCOPED_TRACE(c.que);
+        abrir(kItems);
+        if (c.vistaRota)
+            crearBase(path, {"CREATE TABLE gone(z)", "CREATE VIEW roto AS SELECT z FROM gone", "DROP TABLE gone"});
+        const ListaCampos antes = cargar(QStringLiteral("items"));
+        ListaCampos despues = antes;
+        despues[1].caption = QStringLiteral("price");
+        if (!c.soloRenombre)
+            despues[1].cells[CeldaNull] = QStringLiteral("No");
+        const PlanReconstruccion plan =
+            ArmarPlanReconstruccion(CambioCampos::Editar, QStringLiteral("items"), antes, despues);
+        EXPECT_EQ(plan.soloRenombre, c.soloRenombre);
+        ResultadoReconstruccion r;
+        if (c.soloRenombre) {
+            r = EjecutarRenombre(conn, q, plan);
+            EXPECT_EQ(r.hecho, !c.vistaRota) << r.error.toStdString();
+            EXPECT_EQ(r.sinAlterTable, c.vistaRota);
+            limpio();
+        }
+        if (!r.hecho)
+            r = EjecutarReconstruccion(conn, q, plan);
+        ASSERT_TRUE(r.hecho) << r.error.toStdString();
+        EXPECT_TRUE(r.noConservados.isEmpty()) << r.noConservados.join(QLatin1Char('\n')).toStdString();
+        limpio();
+
+        EXPECT_EQ(sel(QStringLiteral("SELECT nombre, price, typeof(price) FROM v_caros")), QStringList{"b|10.0|real"});
+        EXPECT_EQ(sel(QStringLiteral("SELECT precio, otro FROM v_alias")), QStringList{});
+        EjecutarSentencia(q, QStringLiteral("UPDATE items SET price = 3 WHERE id = 1"));
+        EjecutarSentencia(q, QStringLiteral("INSERT INTO other VALUES (1, 99)"));
+        EXPECT_EQ(sel(QStringLiteral("SELECT x FROM log")), (QStringList{"3.0", "10.0"}));
+        EXPECT_EQ(sel(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'ix_precio'")),
+                  QStringList{"CREATE INDEX ix_precio ON items(price)"});
+        // The CHECK the field list cannot express stays when nothing but the name changed.
+        EXPECT_EQ(sel(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'items' AND sql LIKE '%CHECK%'")),
+                  QStringList{c.soloRenombre && !c.vistaRota ? "1" : "0"});
+        if (!c.vistaRota) {
+            // Nothing left broken: renaming the table works afterwards.
+            EjecutarSentencia(q, QStringLiteral("ALTER TABLE items RENAME TO articulos"));
+            EXPECT_EQ(sel(QStringLiteral("SELECT count(*) FROM v_caros")), QStringList{"1"});
+        }
+        conn.disconnect();
+        QFile::remove(path);
+    }
+}
+
+TEST(ReescribirReferencias, NamesOfTheTableRenamedOthersLeftAlone) {
+    const ListaCampos antes = {campo("id", "INTEGER"), campo("precio", "REAL")};
+    ListaCampos despues = antes;
+    despues[1].caption = QStringLiteral("new price");
+    const PlanReconstruccion plan = ArmarPlanReconstruccion(CambioCampos::Editar, QStringLiteral("items"), antes, despues);
+    struct Caso {
+        const char *antes, *despues;
+        bool deLaTabla;
+    };
+    const Caso casos[] = {
+        {"CREATE TRIGGER tr AFTER UPDATE OF precio ON items BEGIN INSERT INTO log VALUES (new.precio, OLD.\"precio\"); "
+         "UPDATE items SET precio = precio + 1 WHERE main.items.precio < 0; END",
+         "CREATE TRIGGER tr AFTER UPDATE OF \"new price\" ON items BEGIN INSERT INTO log VALUES (new.\"new price\", "
+         "OLD.\"new price\"); UPDATE items SET \"new price\" = \"new price\" + 1 WHERE main.items.\"new price\" < 0; END",
+         true},
+        // Aliases of the table are followed; another table's column and an alias the
+        // view gives are not.
+        {"CREATE VIEW v AS SELECT i.precio AS precio, o.precio FROM items i JOIN other AS o ON o.id = i.id",
+         "CREATE VIEW v AS SELECT i.\"new price\" AS precio, o.precio FROM items i JOIN other AS o ON o.id = i.id", false},
+        // A view named like the column keeps its name; strings, functions and
+        // collations are not names of the column.
+        {"CREATE VIEW precio(precio) AS SELECT 'precio', precio(1), precio COLLATE precio FROM items",
+         "CREATE VIEW precio(precio) AS SELECT 'precio', precio(1), \"new price\" COLLATE precio FROM items", false},
+        // NEW and OLD belong to the table only in its own triggers.
+        {"CREATE TRIGGER t2 AFTER INSERT ON other BEGIN SELECT new.precio FROM items; END",
+         "CREATE TRIGGER t2 AFTER INSERT ON other BEGIN SELECT new.precio FROM items; END", false},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(ReescribirReferencias(QString::fromUtf8(c.antes), plan, c.deLaTabla), QString::fromUtf8(c.despues))
+            << c.antes;
+    const PlanReconstruccion nada = ArmarPlanReconstruccion(CambioCampos::Agregar, QStringLiteral("items"), antes, antes);
+    EXPECT_EQ(ReescribirReferencias(QStringLiteral("CREATE VIEW v AS SELECT precio FROM items"), nada, false),
+              QStringLiteral("CREATE VIEW v AS SELECT precio FROM items"));
+}
+
+TEST_F(Reconstruccion, RenamingAParentKeyRenamesItInTheChildTables) {
+    // Foreign keys are off (SQLite's default), so nothing else would notice.
+    const std::initializer_list<const char *> esquemaInicial = {
+        "CREATE TABLE padre(id INTEGER PRIMARY KEY, codigo TEXT NOT NULL UNIQUE, nota TEXT)",
+        "CREATE TABLE hijo(pid TEXT REFERENCES padre(codigo))", "INSERT INTO padre VALUES (1, 'a', 'x')",
+        "INSERT INTO hijo VALUES ('a')"};
+    for (const bool soloRenombre : {true, false}) {
+        SCOPED_TRACE(soloRenombre ? "rename alone" : "rename with another change");
+        abrir(esquemaInicial);
+        const ListaCampos antes = cargar(QStringLiteral("padre"));
+        ListaCampos despues = antes;
+        despues[1].caption = QStringLiteral("code");
+        if (!soloRenombre)
+            despues[1].cells[CeldaTipo] = QStringLiteral("VARCHAR(10)");
+        const PlanReconstruccion plan = ArmarPlanReconstruccion(CambioCampos::Editar, QStringLiteral("padre"), antes, despues);
+        const ResultadoReconstruccion r = soloRenombre ? EjecutarRenombre(conn, q, plan) : EjecutarReconstruccion(conn, q, plan);
+        ASSERT_TRUE(r.hecho) << r.error.toStdString();
+        EXPECT_EQ(sel(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'hijo'")),
+                  QStringList{"CREATE TABLE hijo(pid TEXT REFERENCES padre(code))"});
+        EjecutarSentencia(q, QStringLiteral("PRAGMA foreign_keys = ON"));
+        EjecutarSentencia(q, QStringLiteral("INSERT INTO hijo VALUES ('a')"));
+        EXPECT_EQ(sel(QStringLiteral("SELECT count(*) FROM hijo")), QStringList{"2"});
+        conn.disconnect();
+        QFile::remove(path);
+    }
+
+    // When SQLite cannot rename it (a view elsewhere is broken), the rebuild would leave
+    // the child without its parent column: refused, naming the child.
+    abrir(esquemaInicial);
+    crearBase(path, {"CREATE TABLE gone(z)", "CREATE VIEW roto AS SELECT z FROM gone", "DROP TABLE gone"});
+    const QStringList esquemaAntes = sel(QStringLiteral("SELECT sql FROM sqlite_master ORDER BY name"));
+    ListaCampos despues = cargar(QStringLiteral("padre"));
+    despues[1].caption = QStringLiteral("code");
+    ResultadoReconstruccion r = EjecutarReconstruccion(
+        conn, q, ArmarPlanReconstruccion(CambioCampos::Editar, QStringLiteral("padre"), cargar(QStringLiteral("padre")), despues));
+    EXPECT_FALSE(r.hecho);
+    EXPECT_EQ(r.error, QStringLiteral("A renamed column of table \"padre\" is the parent key of the foreign keys of table "
+                                      "\"hijo\", and SQLite could not rename it where they name it. Rebuilding the "
+                                      "table would leave them without their parent column, so it was not changed."));
+    EXPECT_EQ(sel(QStringLiteral("SELECT sql FROM sqlite_master ORDER BY name")), esquemaAntes);
+    limpio();
+
+    // Dropping the parent column is checked though foreign keys are off.
+    r = borrar(QStringLiteral("padre"), 1);
+    EXPECT_FALSE(r.hecho);
+    EXPECT_EQ(r.error, QStringLiteral("foreign key mismatch - \"hijo\" referencing \"padre\"; the table was not changed."));
+    EXPECT_EQ(sel(QStringLiteral("SELECT sql FROM sqlite_master ORDER BY name")), esquemaAntes);
+    EXPECT_EQ(conn.integerPragma(QStringLiteral("foreign_keys")), 0);
+    limpio();
+}
+
+TEST_F(Reconstruccion, EveryTriggerAndViewOfTheSchemaIsChecked) {
+    abrir({"CREATE TABLE parent(id INTEGER PRIMARY KEY, note TEXT, n INTEGER)", "CREATE TABLE other(x)",
+           "CREATE TABLE log(y)",
+           "CREATE TRIGGER lee_nota AFTER INSERT ON other BEGIN INSERT INTO log SELECT note FROM parent; END",
+           "CREATE TRIGGER lee_n AFTER INSERT ON other BEGIN INSERT INTO log SELECT n FROM parent; END",
+           "CREATE TRIGGER borra AFTER DELETE ON other BEGIN INSERT INTO log SELECT parent.note FROM parent; END",
+           "CREATE VIEW vista AS SELECT id FROM parent",
+           "CREATE TRIGGER en_vez INSTEAD OF INSERT ON vista BEGIN UPDATE parent SET note = 'v'; END",
+           // Broken before the change: not the rebuild's doing, so not named.
+           "CREATE TRIGGER ya_roto AFTER UPDATE ON log BEGIN SELECT nada FROM parent; END"});
+    const ResultadoReconstruccion r = borrar(QStringLiteral("parent"), 1);
+    ASSERT_TRUE(r.hecho) << r.error.toStdString();
+    EXPECT_EQ(r.noConservados, (QStringList{"Trigger lee_nota (still there, but it fails): no such column: note",
+                                            "Trigger borra (still there, but it fails): no such column: parent.note",
+                                            "Trigger en_vez (still there, but it fails): no such column: note"}));
+    // They are still there, as the message says; the one that works still works.
+    EXPECT_EQ(sel(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'")), QStringList{"5"});
+    EjecutarSentencia(q, QStringLiteral("DROP TRIGGER lee_nota"));
+    EjecutarSentencia(q, QStringLiteral("INSERT INTO parent(n) VALUES (7)"));
+    EjecutarSentencia(q, QStringLiteral("INSERT INTO other VALUES (1)"));
+    EXPECT_EQ(sel(QStringLiteral("SELECT y FROM log")), QStringList{"7"});
     limpio();
 }
 
@@ -358,6 +564,47 @@ TEST_F(Reconstruccion, OddTableAndColumnNames) {
               (QStringList{"b \"c] d", "it's", "new col"}));
     EXPECT_EQ(sel(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'ix a b'")),
               QStringList{"CREATE INDEX [ix a b] ON [my \"odd' table](\"b \"\"c] d\")"});
+    limpio();
+
+    // A rename alone, to a keyword, through ALTER TABLE.
+    const ListaCampos antes = cargar(t);
+    ListaCampos despues = antes;
+    despues[1].caption = QStringLiteral("select");
+    const PlanReconstruccion plan = ArmarPlanReconstruccion(CambioCampos::Editar, t, antes, despues);
+    ASSERT_TRUE(plan.soloRenombre);
+    r = EjecutarRenombre(conn, q, plan);
+    ASSERT_TRUE(r.hecho) << r.error.toStdString();
+    EXPECT_EQ(sel(QStringLiteral("SELECT \"select\" FROM [my \"odd' table]")), (QStringList{"1", "2"}));
+    limpio();
+}
+
+TEST_F(Reconstruccion, HostileDeclaredTypesComeBackAsTheyWere) {
+    // Each type as SQLite records it must survive a rebuild: no column gained, no
+    // constraint or collation made out of a type's text, no value converted.
+    abrir({"CREATE TABLE t(a \"TEXT, injected INTEGER DEFAULT 666\", b \"TEXT COLLATE NOCASE UNIQUE\", "
+           "c 'str type', d VARCHAR (30), e DOUBLE   PRECISION, f [br type], g \"q\"\"x\", h INT(10,   2), "
+           "i NUMERIC(+1, -2), j \"\", k, l \"INTEGER PRIMARY KEY\", m \"TEXT) , z (INT\", n \"a\nb\", "
+           "o `REAL CHECK (o > 0)`, p REAL, q DATETIME)",
+           "INSERT INTO t VALUES ('1', 'Abc', 3, 4, 5.5, x'06', 7, 8, 9, 10, 11, 12, 13, 14, -15, 16, '2020-01-01')"});
+    const QString xinfo = QStringLiteral("SELECT cid, name, type, \"notnull\", pk, hidden FROM pragma_table_xinfo('t')");
+    const QString tipos = QStringLiteral("SELECT typeof(a), typeof(b), typeof(c), typeof(d), typeof(e), typeof(f), "
+                                         "typeof(g), typeof(h), typeof(i), typeof(j), typeof(k), typeof(l), "
+                                         "typeof(m), typeof(n), typeof(o), typeof(p), typeof(q) FROM t");
+    const QStringList columnas = sel(xinfo);
+    const QStringList valores = sel(tipos);
+    ASSERT_EQ(columnas.size(), 17);
+
+    ResultadoReconstruccion r = agregar(QStringLiteral("t"), campo("r", "TEXT"));
+    ASSERT_TRUE(r.hecho) << r.error.toStdString();
+    EXPECT_EQ(sel(xinfo), columnas + QStringList{"17|r|TEXT|0|0|0"});
+    EXPECT_EQ(sel(tipos), valores);
+    r = borrar(QStringLiteral("t"), 17);
+    ASSERT_TRUE(r.hecho) << r.error.toStdString();
+    EXPECT_EQ(sel(xinfo), columnas);
+    EXPECT_EQ(sel(tipos), valores);
+    // No UNIQUE or NOCASE came out of b's type, no CHECK out of o's.
+    EjecutarSentencia(q, QStringLiteral("INSERT INTO t(b, o) VALUES ('ABC', -1), ('abc', -2)"));
+    EXPECT_EQ(sel(QStringLiteral("SELECT count(*) FROM t WHERE b = 'abc'")), QStringList{"1"});
     limpio();
 }
 

@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 
@@ -253,4 +256,152 @@ TEST_F(ScriptSQLTest, AFullDiskKeepsTheOldScript) {
               QStringLiteral("Cannot write \"") + destino + QStringLiteral("\": No space left on device"));
     EXPECT_EQ(leerArchivo(destino), QByteArray("old script"));
     EXPECT_EQ(QDir(disco.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.sql"});
+}
+
+// A trigger may carry its table's name: the structure line is the table's CREATE.
+TEST_F(ScriptSQLTest, ATriggerNamedLikeItsTableIsNotWrittenInItsPlace) {
+    abrir({"CREATE TABLE t2(a INTEGER CHECK (a > 0))", "INSERT INTO t2 VALUES(1)",
+           "CREATE TRIGGER t2 AFTER INSERT ON t2 BEGIN SELECT 1; END"});
+    EXPECT_EQ(exportar({QStringLiteral("t2")}),
+              QByteArray("BEGIN TRANSACTION;\r\n"
+                         "CREATE TABLE t2(a INTEGER CHECK (a > 0));\r\n"
+                         "INSERT INTO \"t2\" (a) VALUES(1);\r\n"
+                         "COMMIT;\r\n"));
+}
+
+// The database's own files are never a destination, however they are reached: the
+// database, its -wal, -shm and -journal, through a link, a dangling link, a hard link or
+// a linked folder. Each stays byte for byte.
+TEST_F(ScriptSQLTest, TheDatabaseAndItsCompanionFilesAreRefusedAsDestinations) {
+    abrir({"PRAGMA journal_mode = WAL", "CREATE TABLE t(a)"});
+    conn.disconnect();
+    conn.connect();
+    // A committed change that lives only in the -wal while the connection holds it.
+    sqlite3_exec(conn.handle(), "PRAGMA wal_autocheckpoint = 0; INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr);
+    const QString wal = db + QStringLiteral("-wal");
+    ASSERT_TRUE(QFileInfo::exists(wal));
+    QDir(tmp.path()).mkdir(QStringLiteral("sub"));
+    QFile::link(wal, tmp.file(QStringLiteral("link-to-wal.sql")));
+    QFile::link(db + QStringLiteral("-journal"), tmp.file(QStringLiteral("dangling.sql")));
+    ASSERT_EQ(::link(QFile::encodeName(db).constData(), QFile::encodeName(tmp.file(QStringLiteral("hard.sql"))).constData()), 0);
+    QFile::link(tmp.path(), tmp.file(QStringLiteral("sub/up")));
+    const QByteArray antesWal = leerArchivo(wal);
+    const QByteArray antesDb = leerArchivo(db);
+
+    struct Caso {
+        QString destino;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {db, "The destination file is the open database: "},
+        {wal, "The destination file is the open database's -wal file: "},
+        {db + QStringLiteral("-shm"), "The destination file is the open database's -shm file: "},
+        {db + QStringLiteral("-journal"), "The destination file is the open database's -journal file: "},
+        {tmp.file(QStringLiteral("link-to-wal.sql")), "The destination file is the open database's -wal file: "},
+        {tmp.file(QStringLiteral("dangling.sql")), "The destination file is the open database's -journal file: "},
+        {tmp.file(QStringLiteral("hard.sql")), "The destination file is the open database: "},
+        {tmp.file(QStringLiteral("sub/up/t.db-wal")), "The destination file is the open database's -wal file: "},
+        {tmp.file(QStringLiteral("sub/../t.db-shm")), "The destination file is the open database's -shm file: "},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.destino.toStdString());
+        EXPECT_EQ(errorDe([&] { ExportarScriptSQL(conn, {QStringLiteral("t")}, {}, c.destino); }),
+                  QString::fromUtf8(c.mensaje) + c.destino);
+    }
+    EXPECT_EQ(leerArchivo(wal), antesWal);
+    EXPECT_EQ(leerArchivo(db), antesDb);
+    EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-journal")));
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT a FROM t")), QStringList{"1"});
+    // A name that only starts like them is an ordinary file.
+    ExportarScriptSQL(conn, {QStringLiteral("t")}, {}, db + QStringLiteral("-wal.sql"));
+    EXPECT_TRUE(QFileInfo::exists(db + QStringLiteral("-wal.sql")));
+}
+
+// With every table ticked (sqlite_sequence and sqlite_stat1 among them) the script loads
+// with -bail, and each AUTOINCREMENT table hands out the next id the original would, even
+// after its highest rows were deleted.
+TEST_F(ScriptSQLTest, AutoincrementCountersGoWithTheirTablesAndSqlitesOwnTablesAreLeftOut) {
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3.isEmpty())
+        GTEST_SKIP() << "sqlite3 (package sqlite3) is needed";
+    abrir({"CREATE TABLE a(id INTEGER PRIMARY KEY AUTOINCREMENT, v)", "CREATE TABLE \"b'q\"(id INTEGER PRIMARY KEY AUTOINCREMENT)",
+           "CREATE TABLE nunca(id INTEGER PRIMARY KEY AUTOINCREMENT)", "CREATE TABLE plana(x)",
+           "INSERT INTO a(v) VALUES (1), (2), (3), (4), (5)", "DELETE FROM a WHERE id > 2",
+           "INSERT INTO \"b'q\" DEFAULT VALUES", "INSERT INTO plana VALUES (1)", "CREATE INDEX ix ON plana(x)",
+           "ANALYZE"});
+    const QStringList todas = conn.tableNames();
+    ASSERT_TRUE(todas.contains(QStringLiteral("sqlite_sequence")));
+    ASSERT_TRUE(todas.contains(QStringLiteral("sqlite_stat1")));
+    const QString script = tmp.file(QStringLiteral("auto.sql"));
+    const ResumenScript r = ExportarScriptSQL(conn, todas, OpcionesScript{}, script);
+    EXPECT_EQ(r.internas, QStringList{"sqlite_stat1"});
+    const QByteArray texto = leerArchivo(script);
+    EXPECT_FALSE(texto.contains("CREATE TABLE sqlite_")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("INSERT INTO \"a\" (id,v) VALUES(2,2);\r\n"
+                               "DELETE FROM sqlite_sequence WHERE name = 'a';\r\n"
+                               "INSERT INTO sqlite_sequence (name,seq) VALUES('a',5);\r\n"))
+        << texto.toStdString();
+
+    const QString copia = tmp.file(QStringLiteral("auto-copy.db"));
+    correr(sqlite3, {QStringLiteral("-bail"), copia}, texto);
+    for (const QString &base : {db, copia})
+        crearBase(base, {"INSERT INTO a(v) VALUES ('next')", "INSERT INTO \"b'q\" DEFAULT VALUES",
+                         "INSERT INTO nunca DEFAULT VALUES"});
+    const QString ids = QStringLiteral("SELECT (SELECT max(id) FROM a), (SELECT max(id) FROM \"b'q\"), (SELECT max(id) FROM nunca)");
+    EXPECT_EQ(filas(copia, ids), QStringList{"6|2|1"});
+    EXPECT_EQ(filas(copia, ids), filas(db, ids));
+    EXPECT_EQ(filas(copia, QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name = 'a'")), QStringList{"1"});
+
+    // Without the structure option the counters are not written, and sqlite_sequence is
+    // named among what the script leaves out.
+    OpcionesScript soloDatos;
+    soloDatos.estructura = false;
+    const ResumenScript d = ExportarScriptSQL(conn, todas, soloDatos, script);
+    EXPECT_EQ(d.internas, (QStringList{"sqlite_sequence", "sqlite_stat1"}));
+    EXPECT_FALSE(leerArchivo(script).contains("sqlite_"));
+}
+
+// What a script leaves out is counted for its tables only: their own indexes (not those
+// SQLite makes for UNIQUE), their triggers, and the views that read them, however.
+TEST_F(ScriptSQLTest, TheSummaryCountsWhatTheScriptLeavesOut) {
+    abrir({"CREATE TABLE t(a UNIQUE, b)", "CREATE INDEX ix_b ON t(b)", "CREATE INDEX ix_ab ON t(a, b)",
+           "CREATE TRIGGER tr AFTER INSERT ON T BEGIN SELECT 1; END", "CREATE TABLE otra(x)",
+           "CREATE INDEX ix_x ON otra(x)", "CREATE TRIGGER tr_o AFTER INSERT ON otra BEGIN SELECT 1; END",
+           "CREATE VIEW v_cuenta AS SELECT count(*) FROM t", "CREATE VIEW v_b AS SELECT b FROM t WHERE b > 1",
+           "CREATE VIEW v_sobre AS SELECT * FROM v_b", "CREATE VIEW v_otra AS SELECT x FROM otra",
+           "CREATE VIEW v_nada AS SELECT 1", "CREATE TABLE rota(z)", "CREATE VIEW v_rota AS SELECT z FROM rota",
+           "DROP TABLE rota"});
+    const ResumenScript r = ExportarScriptSQL(conn, {QStringLiteral("t")}, {}, tmp.file(QStringLiteral("r.sql")));
+    EXPECT_EQ(r.indices, 2);
+    EXPECT_EQ(r.triggers, 1);
+    EXPECT_EQ(r.vistas, 3);
+    EXPECT_TRUE(r.internas.isEmpty());
+    EXPECT_EQ(MensajeNoExportado(r),
+              QStringLiteral("The script holds tables only: 2 indexes, 1 trigger and 3 views were not exported."));
+
+    const ResumenScript ambas =
+        ExportarScriptSQL(conn, {QStringLiteral("otra"), QStringLiteral("t")}, {}, tmp.file(QStringLiteral("r.sql")));
+    EXPECT_EQ(ambas.indices, 3);
+    EXPECT_EQ(ambas.triggers, 2);
+    EXPECT_EQ(ambas.vistas, 4);
+}
+
+TEST(MensajeNoExportado, NamesEachKindOnceInTheRightNumber) {
+    struct Caso {
+        ResumenScript r;
+        const char *texto;
+    };
+    const Caso casos[] = {
+        {{}, ""},
+        {{1, 0, 0, {}}, "The script holds tables only: 1 index was not exported."},
+        {{0, 2, 0, {}}, "The script holds tables only: 2 triggers were not exported."},
+        {{0, 1, 1, {}}, "The script holds tables only: 1 trigger and 1 view were not exported."},
+        {{2, 1, 1, {}}, "The script holds tables only: 2 indexes, 1 trigger and 1 view were not exported."},
+        {{0, 0, 0, {"sqlite_stat1"}}, "SQLite's own table sqlite_stat1 was not exported."},
+        {{1, 0, 0, {"sqlite_sequence", "sqlite_stat1"}},
+         "The script holds tables only: 1 index was not exported.\r"
+         "SQLite's own tables sqlite_sequence and sqlite_stat1 were not exported."},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(MensajeNoExportado(c.r), QString::fromUtf8(c.texto));
 }

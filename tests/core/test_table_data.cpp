@@ -571,6 +571,60 @@ TEST_F(TableDataTest, ARealRowidColumnIsNeverTakenForTheKey) {
     EXPECT_EQ(td.keyAt(0), db("SELECT _rowid_ FROM t WHERE rowid = '9'").value(0).toLongLong());
 }
 
+// A column called rowid stands for the row key only when it is the INTEGER PRIMARY KEY;
+// changing any other column of that name must leave the key alone, or the next post of
+// the row would land on another one.
+TEST_F(TableDataTest, AColumnCalledRowidIsTheKeyOnlyWhenItIsTheIntegerPrimaryKey) {
+    struct Caso {
+        const char *create;
+        bool mueveClave;
+    };
+    const Caso casos[] = {{"CREATE TABLE t(rowid TEXT, v TEXT)", false},
+                          {"CREATE TABLE t(ROWID INTEGER, v TEXT)", false},
+                          {"CREATE TABLE t(rowid INTEGER, v TEXT, PRIMARY KEY(rowid, v))", false},
+                          {"CREATE TABLE t(rowid INTEGER PRIMARY KEY, v TEXT)", true}};
+    int n = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.create);
+        td.close();
+        conn.disconnect();
+        path = tmp.file(QStringLiteral("k%1.db").arg(++n));
+        crearBase(path, {c.create, "INSERT INTO t(rowid, v) VALUES(10, 'a'), (20, 'b')"});
+        conn.setDatabase(path);
+        conn.connect();
+        abrir(QStringLiteral("t"));
+        const qint64 clave = td.keyAt(0);
+        td.edit();
+        td.setFieldText(0, QStringLiteral("30"));
+        td.post();
+        EXPECT_EQ(td.keyAt(0), c.mueveClave ? 30 : clave);
+        td.edit();
+        td.setFieldText(1, QStringLiteral("A"));
+        td.post();
+        EXPECT_EQ(db("SELECT rowid, v FROM t ORDER BY v"), (QStringList{"30|A", "20|b"}));
+    }
+}
+
+// The column-name pragmas rename result columns ("t.a"); the grid keeps the table's own
+// names and every statement it writes still finds its columns.
+TEST_F(TableDataTest, ColumnNamesDoNotFollowTheColumnNamePragmas) {
+    crear({"CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT)", "INSERT INTO t VALUES(1, 'a'), (2, 'b')"});
+    sqlite3_exec(conn.handle(), "PRAGMA full_column_names = 1; PRAGMA short_column_names = 0", nullptr, nullptr, nullptr);
+    abrir(QStringLiteral("t"));
+    EXPECT_EQ(td.fieldNames(), (QStringList{"id", "v"}));
+    td.next();
+    td.edit();
+    td.setFieldText(0, QStringLiteral("7"));
+    td.setFieldText(1, QStringLiteral("B"));
+    td.post();
+    EXPECT_EQ(td.keyAt(1), 7);
+    td.insert();
+    td.setFieldText(1, QStringLiteral("c"));
+    td.post();
+    td.deleteRow();
+    EXPECT_EQ(db("SELECT id, v FROM t ORDER BY id"), (QStringList{"1|a", "7|B"}));
+}
+
 TEST_F(TableDataTest, TablesWithoutAUsableRowidOpenReadOnly) {
     crear({"CREATE TABLE shadow(rowid TEXT, _rowid_ TEXT, OID TEXT)", "INSERT INTO shadow VALUES('a', 'b', 'c')",
            "CREATE TABLE wr(k TEXT PRIMARY KEY, v INTEGER) WITHOUT ROWID", "INSERT INTO wr VALUES('x', 1), ('y', 2)"});

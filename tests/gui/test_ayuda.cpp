@@ -214,15 +214,18 @@ TEST_F(AyudaTest, CheckForANewVersionAnswersFromTheSiteWithTheBusyCursor) {
         const char *nombre;
         int estado;
         const char *cuerpo;
-        const char *mensaje;
+        QString mensaje; // %1: the site's address
     };
-    const QString nueva = QStringLiteral("A new version is available in our website\rPlease download it from ");
+    const QString nueva = QStringLiteral("A new version is available in our website\rPlease download it from %1");
     const QString igual = QStringLiteral("Last version available is already installed");
     const Caso casos[] = {
-        {"same", 200, "[App]\r\nVersion=1.4.5.0\r\n", nullptr},
-        {"newer", 200, "[App]\r\nVersion=1.4.6.0\r\n", "new"},
-        {"no version", 200, "[App]\r\n", nullptr},
-        {"not found", 404, "[App]\r\nVersion=1.4.6.0\r\n", nullptr},
+        {"same", 200, "[App]\r\nVersion=1.4.5.0\r\n", igual},
+        {"newer", 200, "[App]\r\nVersion=1.4.6.0\r\n", nueva},
+        {"no version", 200, "[App]\r\n",
+         QStringLiteral("Could not check for a new version: the web site's lastversion.ini names no version ([App] "
+                        "Version).")},
+        {"not found", 404, "[App]\r\nVersion=1.4.6.0\r\n",
+         QStringLiteral("Could not check for a new version: the web site answered with HTTP status 404.")},
     };
     iniciar();
     for (const Caso &c : casos) {
@@ -236,18 +239,28 @@ TEST_F(AyudaTest, CheckForANewVersionAnswersFromTheSiteWithTheBusyCursor) {
         w->configuracion().escribirTexto(QStringLiteral("Misc"), QStringLiteral("WebSite"), http.url());
         p.limpiar();
         w->Checkforanewversion1->trigger();
-        EXPECT_EQ(p.mensajes(), QStringList({c.mensaje ? nueva + http.url() : igual}));
+        EXPECT_EQ(p.mensajes(), QStringList({c.mensaje.contains(QLatin1String("%1")) ? c.mensaje.arg(http.url())
+                                                                                     : c.mensaje}));
         EXPECT_TRUE(ocupado);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         if (c.estado == 200) {
             EXPECT_EQ(leerArchivo(prog.file(QStringLiteral("lastversion.ini"))), QByteArray(c.cuerpo));
         }
     }
-    // No server at all.
-    w->configuracion().escribirTexto(QStringLiteral("Misc"), QStringLiteral("WebSite"), ServidorHttp::sinServidor());
-    p.limpiar();
-    w->Checkforanewversion1->trigger();
-    EXPECT_EQ(p.mensajes(), QStringList({igual}));
+    // No server at all, and a WebSite setting that is no web address.
+    const QString sinServidor = ServidorHttp::sinServidor();
+    const QStringList sitios{sinServidor, QStringLiteral("file:///etc/")};
+    const QStringList mensajes{
+        QStringLiteral("Could not check for a new version: the host \"127.0.0.1\" refused the connection."),
+        QStringLiteral("Could not check for a new version: the WebSite setting \"file:///etc/\" is not an http or "
+                       "https address.")};
+    for (int i = 0; i < sitios.size(); ++i) {
+        w->configuracion().escribirTexto(QStringLiteral("Misc"), QStringLiteral("WebSite"), sitios.at(i));
+        p.limpiar();
+        w->Checkforanewversion1->trigger();
+        EXPECT_EQ(p.mensajes(), QStringList({mensajes.at(i)}));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
 
 TEST_F(AyudaTest, WebSiteDefaultsToTheProductsAddress) {

@@ -1,13 +1,15 @@
 // The "Database" tab driven through its buttons: the values read on connect, the on/off
 // flips, the restriction to databases without tables, the Modify Pragma dialog, the
-// integrity check on a healthy and a damaged file, and VACUUM.
+// integrity check on a healthy and a damaged file, and VACUUM (which rereads the grid).
 #include "gui/VentanaFixture.h"
 
 #include "app/ParteBase.h"
+#include "app/ParteDatos.h"
 #include "app/ParteTablas.h"
 
 #include "dialogs/UFCambiarPragma.h"
 #include "widgets/Comandos.h"
+#include "widgets/DBNavigator.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -136,6 +138,33 @@ TEST_F(VentanaTest, PageSizeIsChosenFromTheListOnANewDatabase) {
     EXPECT_EQ(v.base().LabelPageSize->text(), QStringLiteral("1024"));
 }
 
+// The two buttons come back for every database without tables, also after one with
+// tables in the same run; a page size SQLite keeps is said, not passed over.
+TEST_F(VentanaTest, AutoVacuumAndPageSizeComeBackForADatabaseWithoutTables) {
+    TFPrincipal &v = iniciar({base(QStringLiteral("con.db"))});
+    ASSERT_TRUE(v.base().BCambiarPageSize->isHidden());
+    p.siGuardar(prog.file(QStringLiteral("nueva.db")));
+    v.NewDatabase1->trigger();
+    EXPECT_FALSE(v.base().BCambiarPageSize->isHidden());
+    EXPECT_FALSE(v.base().BCambiarAutoVacuum->isHidden());
+    p.siDialogo([&](QDialog &d) { elegir(d, QStringLiteral("8192")); });
+    v.base().BCambiarPageSize->click();
+    EXPECT_EQ(p.mensajes(), QStringList{"PRAGMA page_size = 8192 "});
+    EXPECT_EQ(v.base().LabelPageSize->text(), QStringLiteral("8192"));
+
+    // A file whose first page is written keeps its page size.
+    p.limpiar();
+    p.siAbrir(base(QStringLiteral("vaciada.db"), {"CREATE TABLE t(a)", "DROP TABLE t"}));
+    v.Open1->trigger();
+    ASSERT_FALSE(v.base().BCambiarPageSize->isHidden());
+    p.siDialogo([&](QDialog &d) { elegir(d, QStringLiteral("1024")); });
+    v.base().BCambiarPageSize->click();
+    EXPECT_EQ(p.mensajes(), (QStringList{"PRAGMA page_size = 1024 ",
+                                         "The page size stays 4096: SQLite changes it only before the database file "
+                                         "is first written, or at the next Vacuum (not in WAL mode)."}));
+    EXPECT_EQ(v.base().LabelPageSize->text(), QStringLiteral("4096"));
+}
+
 TEST_F(VentanaTest, CancelInTheModifyPragmaDialogChangesNothing) {
     TFPrincipal &v = iniciar({base(QStringLiteral("c.db"))});
     p.siDialogo([&](QDialog &d) {
@@ -186,4 +215,30 @@ TEST_F(VentanaTest, VacuumIsSilentOnSuccessAndReportsAnOpenTransaction) {
               QStringList{"An error ocurred executing VACUUM command.\rcannot VACUUM from within a transaction"});
     v.EjecutarSentencia(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(filas(db, QStringLiteral("SELECT a FROM t")), QStringList{"1"});
+}
+
+// VACUUM numbers anew the rows of a table without an INTEGER PRIMARY KEY (1, 3, 4, 5
+// become 1, 2, 3, 4). An edit still being made goes in first, by the key it was read
+// with, and the grid reads its rows again: the next edits, of "c" and of the last row,
+// land on the rows shown.
+TEST_F(VentanaTest, VacuumPostsTheRowBeingEditedAndRereadsTheGrid) {
+    const QString db = base(QStringLiteral("v.db"), {"CREATE TABLE t(name TEXT, qty INTEGER)",
+                                                     "INSERT INTO t VALUES('a', 1), ('b', 1), ('c', 1), ('d', 1), ('e', 1)",
+                                                     "DELETE FROM t WHERE name = 'b'"});
+    TFPrincipal &v = iniciar({db});
+    v.AbrirDatosTabla(QStringLiteral("t"));
+    ASSERT_TRUE(v.datos().ModeloDatos.setData(v.datos().ModeloDatos.index(1, 1), QStringLiteral("5"))); // "c", not posted yet
+    v.base().BVacuum->click();
+    EXPECT_TRUE(p.registro().isEmpty());
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT rowid, name, qty FROM t")), (QStringList{"1|a|1", "2|c|5", "3|d|1", "4|e|1"}));
+    EXPECT_EQ(v.LTable1.state(), TableData::State::Browsing);
+    EXPECT_EQ(v.LTable1.currentRow(), 1);
+    EXPECT_EQ(v.LTable1.keyAt(3), 4);
+
+    ASSERT_TRUE(v.datos().ModeloDatos.setData(v.datos().ModeloDatos.index(1, 0), QStringLiteral("C")));
+    v.datos().SMDBNavigator1->pulsar(DBNavigator::Post);
+    ASSERT_TRUE(v.datos().ModeloDatos.setData(v.datos().ModeloDatos.index(3, 0), QStringLiteral("E")));
+    v.datos().SMDBNavigator1->pulsar(DBNavigator::Post);
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT name, qty FROM t")), (QStringList{"a|1", "C|5", "d|1", "E|1"}));
+    EXPECT_TRUE(p.registro().isEmpty());
 }

@@ -297,12 +297,14 @@ TEST(FieldDialog, EditModeFillsTheControlsAndReplacesTheRow) {
         pulsar(d, "BAceptar");
         EXPECT_EQ(texto(lista.fila(1)), QStringLiteral("nombre2|VARCHAR(30)|'x'|Yes|No|No|Yes"));
     }
-    {   // INT is not in the list: TEXT stays selected and confirming makes the column TEXT.
+    {   // INT is not in the list: it gets an item of its own, and confirming keeps it.
         TFNuevoCampo d;
         d.PrepararEdicion(&lista, 2);
-        EXPECT_EQ(d.LBTipoCampo->currentItem()->text(), QStringLiteral("TEXT"));
+        EXPECT_EQ(d.LBTipoCampo->currentItem()->text(), QStringLiteral("INT"));
+        EXPECT_EQ(d.LBTipoCampo->count(), 10);
+        EXPECT_TRUE(d.EditLargo->isHidden());
         pulsar(d, "BAceptar");
-        EXPECT_EQ(texto(lista.fila(2)), QStringLiteral("n|TEXT|5|Yes|No|No|No"));
+        EXPECT_EQ(texto(lista.fila(2)), QStringLiteral("n|INT|5|Yes|No|No|No"));
     }
     {   // NUMERIC(10,2): size and decimals shown; the Null cell is read without letter case.
         TFNuevoCampo d;
@@ -314,6 +316,64 @@ TEST(FieldDialog, EditModeFillsTheControlsAndReplacesTheRow) {
         pulsar(d, "BCancelar");
         EXPECT_FALSE(d.Aceptado);
         EXPECT_EQ(texto(lista.fila(3)), texto(antes.at(3)));
+    }
+}
+
+TEST(FieldDialog, EditModeKeepsTheLoadedTypeUnlessAnotherIsPicked) {
+    struct Caso {
+        const char *tipo;   // as loaded
+        const char *item;   // the item selected in edit mode
+        bool propio;        // an item of its own, added after the nine
+    };
+    const Caso casos[] = {
+        {"REAL", "REAL", true},
+        {"INT", "INT", true},
+        {"DATETIME", "DATETIME", true},
+        {"", "(no type)", true},
+        {"VARCHAR (30)", "VARCHAR (30)", true},
+        {"TEXT(5)", "TEXT(5)", true},
+        {"NUMERIC(10, 2)", "NUMERIC", false},
+        {"varchar(30)", "VARCHAR", false},
+        {"integer", "INTEGER", false},
+        {"TEXT COLLATE NOCASE", "TEXT COLLATE NOCASE", true},
+    };
+    for (const Caso &c : casos) {
+        ReportList lista;
+        lista.setColumnas(columnasListaCampos());
+        lista.agregarFila(fila("a", {c.tipo, "", "Yes", "No", "No", "No"}));
+        TFNuevoCampo d;
+        d.PrepararEdicion(&lista, 0);
+        EXPECT_EQ(d.LBTipoCampo->currentItem()->text(), QString::fromUtf8(c.item)) << c.tipo;
+        EXPECT_EQ(d.LBTipoCampo->count(), c.propio ? 10 : 9) << c.tipo;
+        d.EditNombre->setText(QStringLiteral("b"));
+        pulsar(d, "BAceptar");
+        EXPECT_EQ(lista.fila(0).cell(CeldaTipo), QString::fromUtf8(c.tipo)) << c.tipo;
+    }
+
+    // Picking another type gives that type; the loaded one can be picked back.
+    ReportList lista;
+    lista.setColumnas(columnasListaCampos());
+    lista.agregarFila(fila("a", {"DATETIME", "", "Yes", "No", "No", "No"}));
+    lista.agregarFila(fila("b", {"", "", "Yes", "Yes", "No", "No"}));
+    {
+        TFNuevoCampo d;
+        d.PrepararEdicion(&lista, 0);
+        elegirTipo(d, "VARCHAR");
+        d.EditLargo->setText(QStringLiteral("8"));
+        pulsar(d, "BAceptar");
+        EXPECT_EQ(lista.fila(0).cell(CeldaTipo), QStringLiteral("VARCHAR(8)"));
+    }
+    {
+        TFNuevoCampo d;
+        d.PrepararEdicion(&lista, 1);
+        elegirTipo(d, "INTEGER");
+        EXPECT_TRUE(d.CBAutoIncrement->isEnabled());
+        elegirTipo(d, "(no type)");
+        EXPECT_FALSE(d.CBAutoIncrement->isEnabled());
+        EXPECT_TRUE(d.EditLargo->isHidden());
+        pulsar(d, "BAceptar");
+        EXPECT_TRUE(d.Aceptado); // an empty type is a type, not a missing selection
+        EXPECT_EQ(texto(lista.fila(1)), QStringLiteral("b|||Yes|Yes|No|No"));
     }
 }
 
@@ -399,7 +459,7 @@ TEST(SqlStatementDialog, PrintHandsTheEditorLinesToTheHook) {
     p.siDialogo([](QDialog &dlg) { pulsar(dlg, "BitBtn1"); });
     d.Ejecutar();
     EXPECT_EQ(impresas, QStringList({"CREATE TABLE t (", "a", ") "}));
-    EXPECT_EQ(d.BitBtn1->text(), QStringLiteral("Print"));
+    EXPECT_EQ(d.BitBtn1->text(), QStringLiteral("&Print"));
     EXPECT_EQ(d.findChild<QMenu *>(QStringLiteral("PopupMenuMemoSQL"))->actions().size(), 7);
 }
 

@@ -164,6 +164,44 @@ TEST_F(ExportTest, AnUnwritableDestinationReportsTheErrorAndLeavesNothing) {
     EXPECT_EQ(QDir(prog.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".sql")), QStringList());
 }
 
+// Nothing checked: the dialog says so and stays open; no script of nothing is written.
+TEST_F(ExportTest, NoCheckedTableIsSaidAndNothingIsWritten) {
+    abrir();
+    const QString out = prog.file(QStringLiteral("vacio.sql"));
+    const int r = exportar([&](QDialog &d) {
+        hijo<QLineEdit>(d, "EditNombreArchivo")->setText(out);
+        pulsar(d, "Button2");
+    });
+    EXPECT_NE(r, QDialog::Accepted);
+    EXPECT_EQ(p.mensajes(), QStringList{"No table is checked."});
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+// The script is no copy of the database: after the export the dialog says what it left
+// out, and long table names lose their middle in the list, not their end.
+TEST_F(ExportTest, AfterTheExportTheDialogSaysWhatTheScriptLeavesOut) {
+    db = base(QStringLiteral("x.db"), {"CREATE TABLE clientes_2023_enero(id INTEGER PRIMARY KEY AUTOINCREMENT, n)",
+                                       "CREATE TABLE clientes_2023_febrero(id)",
+                                       "CREATE INDEX ix_n ON clientes_2023_enero(n)",
+                                       "CREATE INDEX ix_n2 ON clientes_2023_enero(n, id)",
+                                       "CREATE TRIGGER tr AFTER DELETE ON clientes_2023_enero BEGIN SELECT 1; END",
+                                       "CREATE VIEW v AS SELECT n FROM clientes_2023_enero",
+                                       "INSERT INTO clientes_2023_enero(n) VALUES ('a')"});
+    iniciar({db});
+    const QString out = prog.file(QStringLiteral("x.sql"));
+    const int r = exportar([&](QDialog &d) {
+        EXPECT_EQ(hijo<QListWidget>(d, "CLBTablas")->textElideMode(), Qt::ElideMiddle);
+        hijo<QLineEdit>(d, "EditNombreArchivo")->setText(out);
+        marcar(d, QStringLiteral("clientes_2023_enero"));
+        marcar(d, QStringLiteral("sqlite_sequence"));
+        pulsar(d, "Button2");
+    });
+    EXPECT_EQ(r, QDialog::Accepted);
+    EXPECT_EQ(p.mensajes(),
+              QStringList{"The script holds tables only: 2 indexes, 1 trigger and 1 view were not exported."});
+    EXPECT_TRUE(leerArchivo(out).contains("INSERT INTO sqlite_sequence (name,seq) VALUES('clientes_2023_enero',1);"));
+}
+
 TEST_F(ExportTest, ExportDoesNothingWithoutAnOpenDatabase) {
     TFPrincipal &v = iniciar();
     v.Export1->trigger();

@@ -98,6 +98,21 @@ protected:
 
 // ---- New Index dialog -------------------------------------------------------------------
 
+// Tab goes as the eye does: ">" and "<" right after the Columns list they take from,
+// then the index's list and its order buttons.
+TEST_F(NuevoIndice, TabReachesEachArrowRightAfterTheListItTakesFrom) {
+    auto d = abrir();
+    QStringList orden;
+    QWidget *w = d->EditNombreIndice;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            orden << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != d->EditNombreIndice);
+    EXPECT_EQ(orden, (QStringList{"EditNombreIndice", "CBUnique", "CBConflict", "LBColumns", "BAgregar", "BQuitar",
+                                  "LBIndexColumns", "BSube", "BBaja", "BCrear", "BCerrar"}));
+}
+
 TEST_F(NuevoIndice, OpensWithTheTablesColumnsAndNothingChosen) {
     auto d = abrir();
     EXPECT_EQ(d->windowTitle(), QStringLiteral("New Index"));
@@ -453,8 +468,8 @@ TEST_F(NuevoView, OpensEmpty) {
     EXPECT_TRUE(d.MemoSQL->text().isEmpty());
     EXPECT_FALSE(d.CBTemporal->isChecked());
     EXPECT_EQ(d.CBTemporal->text(), QStringLiteral("Temporary View"));
-    EXPECT_EQ(d.Button2->text(), QStringLiteral("Accept"));
-    EXPECT_EQ(d.BCancelar->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(d.Button2->text(), QStringLiteral("&Accept"));
+    EXPECT_EQ(d.BCancelar->text(), QStringLiteral("&Cancel"));
     nombresAccesibles(d);
 }
 
@@ -806,13 +821,31 @@ TEST_F(VistasVentana, DeleteViewAsksDropsAndReloadsAlsoAfterCancel) {
               QStringList({"v_t", "behind"}));
 }
 
+TEST_F(VistasVentana, ATempViewOfTheSameNameIsNeitherDroppedNorRun) {
+    TFPrincipal &v = abrirConVistas();
+    v.EjecutarSentencia(QStringLiteral("CREATE TEMP VIEW v_t AS SELECT 'temp' AS de"));
+    elegirVista("v_t");
+    emit v.tablas().LBViews->itemDoubleClicked(v.tablas().LBViews->currentItem());
+    EXPECT_EQ(v.LQuerySQL.fieldNames(), (QStringList{"a", "b"}));
+    elegirVista("v_t");
+    p.siConfirmar(true);
+    item(v.tablas().PopupMenuViews, "DropView1")->trigger();
+    EXPECT_EQ(textos(v.tablas().LBViews), QStringList{"my view"});
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'")), QStringList{"my view"});
+    v.LQuerySQL.close();
+    v.LQuerySQL.setSQL(QStringLiteral("SELECT de FROM temp.v_t"));
+    v.LQuerySQL.open();
+    EXPECT_EQ(v.LQuerySQL.recordCount(), 1); // the TEMP view is still there
+    v.LQuerySQL.close();
+}
+
 TEST_F(VistasVentana, AFailedDropIsReportedAndTheListIsNotReloaded) {
     TFPrincipal &v = abrirConVistas();
     crearBase(db, {"DROP VIEW v_t"});
     elegirVista("v_t");
     p.siConfirmar(true);
     item(v.tablas().PopupMenuViews, "DropView1")->trigger();
-    EXPECT_EQ(p.textos(), QStringList({"Are you sure you want to drop view \"v_t\"?", "no such view: v_t"}));
+    EXPECT_EQ(p.textos(), QStringList({"Are you sure you want to drop view \"v_t\"?", "no such view: main.v_t"}));
     EXPECT_EQ(textos(v.tablas().LBViews), QStringList({"v_t", "my view"}));
 }
 
@@ -845,7 +878,7 @@ TEST_F(VistasVentana, DoubleClickRunsTheViewIntoTheResultTab) {
         EXPECT_EQ(v.LQuerySQL.recordCount(), 2) << nombre;
         EXPECT_FALSE(v.sql().DBGSQL->isHidden()) << nombre;
     }
-    EXPECT_EQ(v.sql().MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM \"my view\""));
+    EXPECT_EQ(v.sql().MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM main.\"my view\""));
     EXPECT_EQ(v.LQuerySQL.fieldNames(), QStringList{"c"});
     EXPECT_TRUE(p.textos().isEmpty());
     EXPECT_TRUE(v.sql().historial().isEmpty()); // not the SQL panel's run: no history entry
@@ -862,7 +895,7 @@ TEST_F(VistasVentana, AFailingViewStillSwitchesTheTabAndFillsTheMemo) {
     EXPECT_TRUE(p.textos().at(0).startsWith(QStringLiteral("SQL Error.\r"))) << p.textos().at(0).toStdString();
     EXPECT_TRUE(v.sql().DBGSQL->isHidden());
     EXPECT_EQ(v.PageControl1->currentWidget(), v.sql().TabSheetSQLExecution);
-    EXPECT_EQ(v.sql().MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM v_o"));
+    EXPECT_EQ(v.sql().MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM main.v_o"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -880,7 +913,7 @@ TEST_F(VistasVentana, AViewNamedWithABlankIsCreatedRunAndDropped) {
 
     elegirVista("sales 2024");
     emit v.tablas().LBViews->itemDoubleClicked(v.tablas().LBViews->currentItem());
-    EXPECT_EQ(v.sql().MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM \"sales 2024\""));
+    EXPECT_EQ(v.sql().MemoLastSQLQuery->toPlainText(), QStringLiteral("SELECT * FROM main.\"sales 2024\""));
     EXPECT_EQ(v.LQuerySQL.fieldNames(), QStringList({"a", "c"}));
     EXPECT_EQ(v.LQuerySQL.recordCount(), 2);
 

@@ -9,20 +9,27 @@
 #include "app/ParteSQL.h"
 #include "app/ParteTablas.h"
 
+#include "common/ArchivoSeguro.h"
 #include "dialogs/UFMemoSQL.h"
 #include "printing/PrinterObj.h"
 #include "printing/RecordingPrintDevice.h"
 #include "widgets/Comandos.h"
+#include "widgets/DataGrid.h"
 #include "widgets/SqlEditor.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <csignal>
 
 namespace {
 
@@ -168,6 +175,18 @@ TEST_F(ImprimirTest, TheSqlStatementDialogPrintsWithTheMainWindowsPrinter) {
     EXPECT_TRUE(dev.lastJob().sheets.first().find(QStringLiteral("CREATE TABLE x(a)")));
 }
 
+// Every print button shows a printer glyph, whether or not the desktop has an icon theme.
+TEST_F(ImprimirTest, EveryPrintButtonHasItsGlyph) {
+    TFPrincipal &v = abrir();
+    TFMemoSQL dialogo;
+    for (const QAbstractButton *b : std::initializer_list<const QAbstractButton *>{
+             v.sql().BImprimirSQL, v.estructura().BImprimirCampos, v.datos().BImprimirDatos, dialogo.BitBtn1}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_FALSE(b->icon().pixmap(16, 16).isNull());
+    }
+}
+
 TEST_F(ImprimirTest, TableDataPrintsEveryRowTheGridHoldsWithLines) {
     TFPrincipal &v = abrir(5);
     RecordingPrintDevice &dev = grabadora();
@@ -283,8 +302,8 @@ TEST_F(ImprimirTest, AFailedPdfLeavesTheOlderFileWhole) {
     // A folder that does not exist: nothing can be written there.
     aceptar(prog.file(QStringLiteral("missing/out.pdf")));
     v.sql().BImprimirSQL->click();
-    ASSERT_EQ(p.mensajes().size(), 1);
-    EXPECT_TRUE(p.mensajes().first().startsWith(QLatin1String("Cannot write the file"))) << p.mensajes().first().toStdString();
+    EXPECT_EQ(p.mensajes(), QStringList{QStringLiteral("Cannot write \"") + prog.file(QStringLiteral("missing/out.pdf")) +
+                                        QStringLiteral("\": No such file or directory")});
     EXPECT_FALSE(v.PrinterObj1->Busy());
 
     // A report abandoned half-way leaves the file it would have replaced as it was.
@@ -297,5 +316,186 @@ TEST_F(ImprimirTest, AFailedPdfLeavesTheOlderFileWhole) {
     v.PrinterObj1->PrintLines(QString(), {QStringLiteral("half")}, 0, 0, false, 0);
     v.PrinterObj1->AbortReport();
     EXPECT_EQ(leerArchivo(viejo), QByteArray("old content"));
-    EXPECT_EQ(QDir(prog.path()).entryList({QStringLiteral(".old.pdf.*")}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(prog.path()).entryList({QStringLiteral(".old.pdf*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+namespace {
+
+// The hidden files and others beside a PDF: what a print left in its folder.
+QStringList junto(const QString &dir, const QString &pdf) {
+    QStringList out = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    out.removeAll(pdf);
+    out.removeAll(QStringLiteral("filler"));
+    return out;
+}
+
+} // namespace
+
+// The disk fills up while the PDF is written: the report fails with the system's reason,
+// and the older PDF stays byte for byte.
+TEST_F(ImprimirTest, APdfLargerThanTheRoomLeftKeepsTheOlderFileAndSaysWhy) {
+    DiscoPequeno disco(2048);
+    if (!disco.montado())
+        GTEST_SKIP() << disco.motivo().toStdString();
+    TFPrincipal &v = abrir(300);
+    // How large this report's PDF is, printed where there is room.
+    const QString prueba = prog.file(QStringLiteral("size.pdf"));
+    aceptar(prueba);
+    v.datos().BImprimirDatos->click();
+    ASSERT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('|')).toStdString();
+    const qint64 tamano = QFileInfo(prueba).size();
+    ASSERT_GT(tamano, 64 * 1024);
+
+    const QString viejo = disco.file(QStringLiteral("old.pdf"));
+    const QByteArray antes = "%PDF-1.4\n% the report printed last week\n%%EOF\n";
+    escribirArchivo(viejo, antes);
+    disco.llenar();
+    // Room for all of the new PDF but its last 16 KiB.
+    QFile relleno(disco.file(QStringLiteral("filler")));
+    ASSERT_TRUE(relleno.resize(relleno.size() - (tamano - 16 * 1024)));
+
+    aceptar(viejo);
+    v.datos().BImprimirDatos->click();
+    EXPECT_EQ(p.mensajes(),
+              QStringList{QStringLiteral("Cannot write \"") + viejo + QStringLiteral("\": No space left on device")});
+    EXPECT_EQ(leerArchivo(viejo), antes);
+    EXPECT_EQ(junto(disco.path(), QStringLiteral("old.pdf")), QStringList());
+    EXPECT_FALSE(v.PrinterObj1->Busy());
+}
+
+// ---- Killed, stopped ---------------------------------------------------------------------
+
+// A child process prints 500 lines to the PDF named in TARNWICK_HIJO_PDF and is killed
+// while it lays out page 3; with TARNWICK_HIJO_NOMBRADO=1 its temporary file has a name,
+// as on a file system without unnamed files.
+namespace {
+const bool hijoImpresionMatada = registrarHijo("impresion-matada", [] {
+    ArchivoSeguro::permitirSinNombre(qgetenv("TARNWICK_HIJO_NOMBRADO") != "1");
+    QWidget dueno;
+    TPrinterObj prn(&dueno);
+    prn.device().qprinter()->setOutputFormat(QPrinter::PdfFormat);
+    prn.device().qprinter()->setOutputFileName(qEnvironmentVariable("TARNWICK_HIJO_PDF"));
+    prn.device().printerChanged();
+    prn.entrePaginas = [](int pagina) {
+        if (pagina >= 3)
+            ::raise(SIGKILL);
+    };
+    QStringList lineas;
+    for (int i = 0; i < 500; ++i) lineas << QStringLiteral("line %1").arg(i);
+    prn.BeginReport();
+    prn.PrintLines(QString(), lineas, 0, 0, false, 0);
+    prn.EndReport();
+    return 0;
+});
+} // namespace
+
+TEST_F(ImprimirTest, AKilledPrintLeavesNothingBehindAtTheNextPrint) {
+    ASSERT_TRUE(hijoImpresionMatada);
+    TFPrincipal &v = abrir();
+    v.sql().MemoSQL->reemplazarTodo(QStringLiteral("SELECT 1"));
+    for (const bool nombrado : {false, true}) {
+        SCOPED_TRACE(nombrado ? "named temporary file" : "unnamed temporary file");
+        TempDir dir;
+        const QString pdf = dir.file(QStringLiteral("out.pdf"));
+        escribirArchivo(pdf, "old pdf");
+        ASSERT_TRUE(lanzarHijo("impresion-matada", {QStringLiteral("TARNWICK_HIJO_PDF=") + pdf,
+                                                    QStringLiteral("TARNWICK_HIJO_NOMBRADO=") +
+                                                        QLatin1String(nombrado ? "1" : "0")}));
+        EXPECT_EQ(leerArchivo(pdf), QByteArray("old pdf"));
+        // An unnamed file went with the process; a named one is still there.
+        const QStringList dejado = junto(dir.path(), QStringLiteral("out.pdf"));
+        if (nombrado) {
+            ASSERT_EQ(dejado.size(), 1);
+            EXPECT_TRUE(dejado.first().startsWith(QLatin1String(".out.pdf.tmp-"))) << dejado.first().toStdString();
+        } else {
+            EXPECT_EQ(dejado, QStringList());
+        }
+
+        p.limpiar();
+        aceptar(pdf);
+        v.sql().BImprimirSQL->click();
+        EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(leerArchivo(pdf).startsWith("%PDF-"));
+        EXPECT_EQ(junto(dir.path(), QStringLiteral("out.pdf")), QStringList());
+    }
+}
+
+// Stop, or Esc wherever the focus is, ends a long print between pages: the report is
+// dropped as a failed one is, the older PDF stays, and a result still being read in the
+// SQL panel goes on afterwards.
+TEST_F(ImprimirTest, StopOrEscEndsALongPrintAndKeepsTheOlderPdf) {
+    TFPrincipal &v = abrir(1000); // the grid's row limit
+    v.show();
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    // A result read in slices meanwhile: 1000 x 1000 rows.
+    v.sql().MemoSQL->reemplazarTodo(QStringLiteral("SELECT a.id, b.id FROM t a, t b"));
+    v.sql().BEjecutarSQL->click();
+    ASSERT_TRUE(v.LQuerySQL.fetching());
+    v.ponerEstado(2, QStringLiteral("Last Query Execution Time: 5 ms"));
+
+    const QString viejo = prog.file(QStringLiteral("old.pdf"));
+    const QByteArray antes = "%PDF-1.4\n% last week's report\n%%EOF\n";
+    const QString pagina = QStringLiteral(" Printing: page %1") + QChar(0x2026);
+    struct Caso {
+        const char *nombre;
+        std::function<void()> parar;
+    };
+    const Caso casos[] = {
+        {"Stop", [&] { QTest::mouseClick(v.sql().BPararSQL, Qt::LeftButton); }},
+        {"Esc in the Table Data grid", [&] { QTest::keyClick(v.datos().DBGDatos, Qt::Key_Escape); }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        escribirArchivo(viejo, antes);
+        p.limpiar();
+        // The pages the status bar showed while the window answered, and Stop (or Esc)
+        // once the report is a few pages in.
+        QList<int> vistas;
+        QTimer reloj;
+        reloj.setInterval(1);
+        QObject::connect(&reloj, &QTimer::timeout, [&] {
+            const QString t = v.textoEstado(2);
+            if (!v.PrinterObj1->Busy() || !t.startsWith(QLatin1String(" Printing: page ")))
+                return;
+            const int n = t.mid(16).chopped(1).toInt();
+            ASSERT_EQ(t, pagina.arg(n));
+            if (vistas.isEmpty() || vistas.last() != n)
+                vistas << n;
+            if (n >= 5)
+                c.parar();
+        });
+        reloj.start();
+        aceptar(viejo);
+        v.datos().BImprimirDatos->click();
+        reloj.stop();
+        EXPECT_EQ(p.mensajes(), QStringList{QStringLiteral("Printing was stopped; nothing was printed.")});
+        // The window answered between pages, page after page, and the print ended at the
+        // stop, well before its last page (about 20).
+        ASSERT_GE(vistas.size(), 2);
+        EXPECT_TRUE(std::is_sorted(vistas.begin(), vistas.end()));
+        EXPECT_GE(vistas.last(), 5);
+        EXPECT_LE(vistas.last(), 12);
+        EXPECT_EQ(v.PrinterObj1->PageNr(), vistas.last() - 1); // no page laid out after it
+        EXPECT_EQ(leerArchivo(viejo), antes);
+        EXPECT_EQ(junto(prog.path(), QStringLiteral("old.pdf")).filter(QStringLiteral(".pdf")), QStringList());
+        EXPECT_FALSE(v.PrinterObj1->Busy());
+        EXPECT_EQ(v.textoEstado(2), QStringLiteral("Last Query Execution Time: 5 ms"));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        // The read the print paused is still going, and Stop is its again.
+        EXPECT_TRUE(v.LQuerySQL.fetching());
+        EXPECT_TRUE(v.sql().BPararSQL->isEnabled());
+    }
+
+    // Printed to the end, the report replaces the older PDF.
+    v.sql().BPararSQL->click();
+    p.limpiar();
+    aceptar(viejo);
+    v.datos().BImprimirDatos->click();
+    EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(v.sql().BPararSQL->isEnabled());
+    const QString texto = pdfATexto(viejo);
+    if (hayPdfToText()) {
+        EXPECT_TRUE(texto.contains(QLatin1String("row 999")));
+    }
 }

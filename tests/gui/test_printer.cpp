@@ -567,3 +567,22 @@ TEST_F(ImpresoraTest, DataSetPrintsTheGridsColumnsAndLeavesTheCurrentRowAlone) {
                                       QStringLiteral("False"), QString(), QStringLiteral("3"), QStringLiteral("cy"),
                                       QString(), QString()}));
 }
+
+// A framed header keeps its bottom line: the body (here a title and a line of text)
+// starts a small gap below it.
+TEST_F(ImpresoraTest, TheBodyStartsAGapBelowTheHeadersFrame) {
+    prn->DrawBoxAroundHeader = true;
+    prn->HeaderField(1).Text = QStringLiteral("Tarnwick ");
+    prn->HeaderField(1).Alignment = 1;
+    elegir();
+    prn->BeginReport();
+    prn->PrintLines(QStringLiteral("Title"), {QStringLiteral("first line")}, 5, 0, false, 0);
+    prn->EndReport();
+    const auto &hoja = trabajo().sheets.at(0);
+    ASSERT_FALSE(hoja.rects.isEmpty());
+    const auto &marco = hoja.rects.first();
+    const int bajoLinea = marco.rect.bottom() + (marco.penWidth + 1) / 2;
+    ASSERT_TRUE(hoja.find(QStringLiteral("Title")));
+    EXPECT_GE(hoja.find(QStringLiteral("Title"))->at.y(), bajoLinea + prn->mmToPixelsY(1) - 1);
+    EXPECT_GT(hoja.find(QStringLiteral("first line"))->at.y(), hoja.find(QStringLiteral("Title"))->at.y());
+}

@@ -243,4 +243,13 @@ TEST_F(ResultadosGrandes, ALongTextInAResultCellOpensWholeOnADoubleClick) {
     // A short value is shown whole in its cell already: no window.
     emit v.sql().DBGSQL->doubleClicked(v.sql().DBGSQL->model()->index(0, 1));
     EXPECT_TRUE(p.agotado());
+    // But "Open Value..." of the pop-up menu opens it, read-only.
+    p.siDialogo([&](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("corto"));
+        EXPECT_EQ(hijo<QPlainTextEdit>(d, "EditorTextoValor")->toPlainText(), QStringLiteral("short"));
+        EXPECT_TRUE(hijo<QPushButton>(d, "BNuloValor")->isHidden());
+    });
+    v.sql().DBGSQL->setCurrentIndex(v.sql().DBGSQL->model()->index(0, 1));
+    v.sql().PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("OpenValue1"))->trigger();
+    EXPECT_TRUE(p.agotado());
 }

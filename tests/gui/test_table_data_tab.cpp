@@ -26,7 +26,6 @@
 #include <QTest>
 #include <QToolButton>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
 
 namespace {
@@ -431,4 +430,34 @@ TEST_F(PestanaDatos, TheAppliedLimitIsKeptAcrossARestart) {
     otra.AbrirDatosTabla(QStringLiteral("t"));
     EXPECT_EQ(otra.datos().ModeloDatos.rowCount(), 7);
     EXPECT_EQ(otra.datos().textoEstadoDatos(0), QStringLiteral(" Records: 1/7"));
+}
+
+// Another program deleted the row being edited: the post writes nothing, says why and
+// offers Refresh. Without it the user's value stays in the row; with it (here from a
+// move to another row, which posts) the grid reads the table again.
+TEST_F(PestanaDatos, APostToARowAnotherProgramDeletedOffersRefresh) {
+    TFPrincipal &v = abrirBase({"CREATE TABLE t(n INTEGER, s VARCHAR(5))", kDiezFilas});
+    v.AbrirDatosTabla(QStringLiteral("t"));
+    crearBase(path, {"DELETE FROM t WHERE n = 9"});
+    ASSERT_TRUE(v.datos().ModeloDatos.setData(celda(1, 1), QStringLiteral("mine")));
+    const QString aviso = QStringLiteral("The row is no longer in the table: another program deleted or changed it. "
+                                         "Your changes were not written.|Refresh");
+    p.siAccion(false);
+    v.datos().SMDBNavigator1->pulsar(DBNavigator::Post);
+    ASSERT_FALSE(p.registro().isEmpty());
+    EXPECT_EQ(p.registro().last().kind, QStringLiteral("accion"));
+    EXPECT_EQ(p.registro().last().text, aviso);
+    vaciar();
+    EXPECT_EQ(v.LTable1.state(), TableData::State::Editing);
+    EXPECT_EQ(celda(1, 1).data().toString(), QStringLiteral("mine"));
+
+    p.siAccion(true);
+    v.datos().DBGDatos->setCurrentIndex(celda(3, 1));
+    EXPECT_EQ(p.registro().last().text, aviso);
+    vaciar();
+    EXPECT_EQ(v.LTable1.state(), TableData::State::Browsing);
+    EXPECT_EQ(v.LTable1.recordCount(), 9);
+    EXPECT_EQ(columna(1).value(1), QStringLiteral("h"));
+    EXPECT_EQ(db("SELECT count(*) FROM t WHERE s = 'mine'"), QStringList{"0"});
+    EXPECT_TRUE(p.agotado());
 }

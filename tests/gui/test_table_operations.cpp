@@ -8,6 +8,7 @@
 
 #include "widgets/Comandos.h"
 #include "widgets/ReportList.h"
+#include "widgets/SqlEditor.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -294,6 +295,84 @@ TEST_F(CamposTest, ATableWithACheckAsksFirstAndCancelChangesNothing) {
     EXPECT_EQ(filas(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'chk'")).join(QString()), antes);
 }
 
+TEST_F(CamposTest, EditFieldKeepsEveryDeclaredTypeAndTheStoredValues) {
+    TFPrincipal &v = abrirClientes(
+        {"CREATE TABLE tipos(r REAL, i INT, d DATETIME, n, v VARCHAR (30), h \"TEXT COLLATE NOCASE\", x integer, "
+         "m NUMERIC(10,2))",
+         "INSERT INTO tipos VALUES (2.5, 10, '2020-01-01', 7, 'abc', 'Q', 3, 1.5), (10, '11', 20200101, x'00', 5, 'q', "
+         "'4', '2')"});
+    v.configuracion().escribirTexto(QStringLiteral("Misc"), QStringLiteral("ShowWarnMessage"), QStringLiteral("0"));
+    clicDerechoTablas(QStringLiteral("tipos"));
+    const QString xinfo = QStringLiteral("SELECT name, type FROM pragma_table_xinfo('tipos')");
+    const QString tipos = QStringLiteral("SELECT typeof(r), typeof(i), typeof(d), typeof(n), typeof(v), typeof(h), "
+                                         "typeof(x), typeof(m), r, i, d, h FROM tipos");
+    const QStringList columnas = filas(db, xinfo);
+    const QStringList valores = filas(db, tipos);
+    ASSERT_EQ(valores, (QStringList{"real|integer|text|integer|text|text|integer|real|2.5|10|2020-01-01|Q",
+                                    "real|integer|integer|blob|text|text|integer|integer|10.0|11|20200101|q"}));
+
+    // Each field confirmed as loaded: the table is rebuilt and every type stays.
+    for (int i = 0; i < columnas.size(); ++i) {
+        v.estructura().JvLVFields->seleccionarFila(i);
+        p.siDialogo([](QDialog &d) { pulsar(d, "BAceptar"); });
+        v.estructura().BEditarCampo->click();
+        ASSERT_TRUE(p.agotado()) << i;
+    }
+    EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(filas(db, xinfo), columnas);
+    EXPECT_EQ(filas(db, tipos), valores);
+    // The type's text stayed a type: 'q' and 'Q' are still two values, no UNIQUE or NOCASE.
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM tipos WHERE h = 'q'")), QStringList{"1"});
+
+    // Renamed and made NOT NULL (a rebuild): the type and the values still stay.
+    v.estructura().JvLVFields->seleccionarFila(0);
+    p.siDialogo([](QDialog &d) {
+        EXPECT_EQ(hijo<QListWidget>(d, "LBTipoCampo")->currentItem()->text(), QStringLiteral("REAL"));
+        hijo<QLineEdit>(d, "EditNombre")->setText(QStringLiteral("precio"));
+        hijo<QCheckBox>(d, "CBNull")->setChecked(false);
+        pulsar(d, "BAceptar");
+    });
+    v.estructura().BEditarCampo->click();
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT type, \"notnull\" FROM pragma_table_info('tipos') WHERE name = 'precio'")),
+              QStringList{"REAL|1"});
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT typeof(precio), precio FROM tipos")), (QStringList{"real|2.5", "real|10.0"}));
+}
+
+TEST_F(CamposTest, RenamingAFieldKeepsItsTriggersViewsAndConstraints) {
+    TFPrincipal &v = abrirClientes({"CREATE TABLE items(id INTEGER PRIMARY KEY, precio REAL CHECK (precio >= 0), nombre TEXT)",
+                                    "CREATE TABLE log(x)", "INSERT INTO items VALUES (1, 2.5, 'a'), (2, 10, 'b')",
+                                    "CREATE VIEW v_caros AS SELECT nombre FROM items WHERE precio > 5",
+                                    "CREATE TRIGGER tr AFTER UPDATE OF precio ON items BEGIN INSERT INTO log VALUES "
+                                    "(new.precio); END"});
+    v.configuracion().escribirTexto(QStringLiteral("Misc"), QStringLiteral("ShowWarnMessage"), QStringLiteral("0"));
+    clicDerechoTablas(QStringLiteral("items"));
+    v.estructura().JvLVFields->seleccionarFila(1);
+    p.siDialogo([](QDialog &d) {
+        hijo<QLineEdit>(d, "EditNombre")->setText(QStringLiteral("price"));
+        pulsar(d, "BAceptar");
+    });
+    v.estructura().BEditarCampo->click();
+    // Nothing asked (the CHECK is kept), nothing lost.
+    ASSERT_TRUE(p.agotado());
+    ASSERT_EQ(p.registro().size(), 1);
+    EXPECT_EQ(p.registro().first().kind, QStringLiteral("dialogo"));
+    EXPECT_EQ(captions(), (QStringList{"id", "price", "nombre"}));
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'items'")),
+              QStringList{"CREATE TABLE items(id INTEGER PRIMARY KEY, price REAL CHECK (price >= 0), nombre TEXT)"});
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT * FROM v_caros")), QStringList{"b"});
+    EXPECT_EQ(v.estructura().JvLVTriggers->filas(), 1);
+    EXPECT_EQ(v.LTable1.fieldCount(), 3);
+
+    // Renaming the table afterwards works (a view left broken would make SQLite refuse).
+    p.siEntrada(QStringLiteral("articulos"));
+    p.siConfirmar(true);
+    accion(v.tablas().PopUpMenuTablas, "RenameTable1")->trigger();
+    EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('\n')).toStdString();
+    crearBase(db, {"UPDATE articulos SET price = 7 WHERE id = 1"});
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT x FROM log")), QStringList{"7.0"});
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT * FROM v_caros")), (QStringList{"a", "b"}));
+}
+
 // ---- Table operations -------------------------------------------------------------
 
 TEST_F(MenuTablasTest, EmptyAndDeleteActOnTheHighlightedTable) {
@@ -356,4 +435,115 @@ TEST_F(MenuTablasTest, DuplicateCopiesEveryRowAlsoForATableNamedT) {
               QStringList{"CREATE TABLE \"copia de T\"(a INTEGER, b TEXT DEFAULT 'T')"});
     EXPECT_EQ(filas(db, QStringLiteral("SELECT * FROM [copia de T]")), (QStringList{"1|x", "2|y"}));
     EXPECT_EQ(v.tablas().LBTablas->count(), 2);
+}
+
+// ---- The table whose name is the empty text ---------------------------------------
+
+TEST_F(MenuTablasTest, TheTableNamedEmptyIsLoadedAndActedOnLikeAnyOther) {
+    TFPrincipal &v = abrir({"CREATE TABLE \"\"(a INTEGER, b TEXT)", "INSERT INTO \"\" VALUES (1, 'x'), (2, 'y')",
+                            "CREATE TABLE z(c)"});
+    v.show();
+    // Before any click the current table's name is empty too: Show Create Table SQL
+    // still refuses, and a right-click on "" loads it.
+    accion(v.tablas().PopUpMenuTablas, "ShowCreateTableSQL1")->trigger();
+    EXPECT_EQ(p.mensajes(), QStringList{"Please first select a table"});
+    p.limpiar();
+    clicDerechoTablas(QString());
+    EXPECT_EQ(seleccion(v.tablas().LBTablas), QString());
+    EXPECT_EQ(v.estructura().LabelTotalRecords->text(), QStringLiteral("2"));
+    ASSERT_EQ(v.estructura().JvLVFields->filas(), 2);
+    EXPECT_EQ(v.LTable1.recordCount(), 2);
+    p.siDialogo([](QDialog &d) {
+        EXPECT_EQ(hijo<SqlEditor>(d, "MemoSQL")->text(), QStringLiteral("CREATE TABLE \"\"(a INTEGER, b TEXT)"));
+        pulsar(d, "BAccept");
+    });
+    accion(v.tablas().PopUpMenuTablas, "ShowCreateTableSQL1")->trigger();
+    EXPECT_TRUE(p.agotado());
+
+    // A field added, and one renamed, in "" and nowhere else.
+    p.siDialogo([](QDialog &d) {
+        hijo<QLineEdit>(d, "EditNombre")->setText(QStringLiteral("nuevo"));
+        pulsar(d, "BAceptar");
+    });
+    v.estructura().BNuevoCampo->click();
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT name FROM pragma_table_info('')")), (QStringList{"a", "b", "nuevo"}));
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT name FROM pragma_table_info('z')")), QStringList{"c"});
+    v.configuracion().escribirTexto(QStringLiteral("Misc"), QStringLiteral("ShowWarnMessage"), QStringLiteral("0"));
+    v.estructura().JvLVFields->seleccionarFila(1);
+    p.siDialogo([](QDialog &d) {
+        hijo<QLineEdit>(d, "EditNombre")->setText(QStringLiteral("texto"));
+        pulsar(d, "BAceptar");
+    });
+    v.estructura().BEditarCampo->click();
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT * FROM \"\"")), (QStringList{"1|x|<null>", "2|y|<null>"}));
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT name FROM pragma_table_info('')")), (QStringList{"a", "texto", "nuevo"}));
+
+    // Duplicate, empty and rename act on it too.
+    p.limpiar();
+    p.siEntrada(QStringLiteral("copia"));
+    p.siConfirmar(true);
+    accion(v.tablas().PopUpMenuTablas, "DuplicateTable1")->trigger();
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM copia")), QStringList{"2"});
+    clicDerechoTablas(QString());
+    p.siConfirmar(true);
+    accion(v.tablas().PopUpMenuTablas, "Vaciartabla1")->trigger();
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM \"\"")), QStringList{"0"});
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM copia")), QStringList{"2"});
+    p.siEntrada(QStringLiteral("con nombre"));
+    p.siConfirmar(true);
+    accion(v.tablas().PopUpMenuTablas, "RenameTable1")->trigger();
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")),
+              (QStringList{"con nombre", "copia", "z"}));
+    EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MenuTablasTest, ATableOfTheSameNameInTheNextDatabaseIsLoadedOnItsFirstClick) {
+    TFPrincipal &v = abrir({"CREATE TABLE t(a, b)"});
+    v.show();
+    clicDerechoTablas(QStringLiteral("t"));
+    ASSERT_EQ(v.estructura().JvLVFields->filas(), 2);
+    const QString otra = base(QStringLiteral("otra.db"), {"CREATE TABLE t(x, y, z)", "INSERT INTO t VALUES (1, 2, 3)"});
+    ASSERT_TRUE(v.AbrirArchivoBase(otra));
+    clicDerechoTablas(QStringLiteral("t"));
+    EXPECT_EQ(w->estructura().JvLVFields->filas(), 3);
+    p.siDialogo([](QDialog &d) {
+        hijo<QLineEdit>(d, "EditNombre")->setText(QStringLiteral("w"));
+        pulsar(d, "BAceptar");
+    });
+    w->estructura().BNuevoCampo->click();
+    EXPECT_EQ(filas(otra, QStringLiteral("SELECT * FROM t")), QStringList{"1|2|3|<null>"});
+}
+
+// Delete Table on a parent whose child cascades: the question names the child rows that
+// would go, counted before the answer; Cancel keeps every row. Empty Table with foreign
+// keys off says the child keeps rows that point at nothing.
+TEST_F(MenuTablasTest, DeletingOrEmptyingAParentNamesWhatHappensToTheChildRows) {
+    TFPrincipal &v = abrir({"CREATE TABLE parent(id INTEGER PRIMARY KEY)", "INSERT INTO parent VALUES(1), (2)",
+                            "CREATE TABLE child(pid INTEGER REFERENCES parent ON DELETE CASCADE)",
+                            "INSERT INTO child VALUES(1), (1), (2), (NULL)"});
+    v.show();
+    clicDerechoTablas(QStringLiteral("parent"));
+    p.siConfirmar(true);
+    accion(v.tablas().PopUpMenuTablas, "Vaciartabla1")->trigger();
+    EXPECT_EQ(p.registro().last().text,
+              QStringLiteral("Emptying table \"parent\" leaves 3 rows of \"child\" pointing at rows that no longer exist "
+                             "(foreign keys are off).\r\rAre you sure you want to empty table \"parent\"?"));
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM child")), QStringList{"4"});
+
+    crearBase(db, {"INSERT INTO parent VALUES(1), (2)"});
+    v.EjecutarSentencia(QStringLiteral("PRAGMA foreign_keys = ON"));
+    const QString pregunta = QStringLiteral(
+        "Deleting table \"parent\" will also delete 3 rows of \"child\" (ON DELETE CASCADE).\r"
+        "Afterwards no row can be added to \"child\" while foreign keys are on: its foreign key names a table that no "
+        "longer exists.\r\rAre you sure you want to drop table \"parent\"?");
+    p.siConfirmar(false);
+    accion(v.tablas().PopUpMenuTablas, "Borrartabla1")->trigger();
+    EXPECT_EQ(p.registro().last().text, pregunta);
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM child")), QStringList{"4"});
+    clicDerechoTablas(QStringLiteral("parent")); // the list was reloaded
+    p.siConfirmar(true);
+    accion(v.tablas().PopUpMenuTablas, "Borrartabla1")->trigger();
+    EXPECT_EQ(p.registro().last().text, pregunta);
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM child")), QStringList{"1"});
+    EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join(QLatin1Char('\n')).toStdString();
 }

@@ -38,8 +38,6 @@
 
 #include <sqlite3.h>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 void vaciar() {
@@ -545,6 +543,10 @@ TEST_F(VentanaValorTabla, OpenValueIsInThePopUpMenuAndOnShiftEnterAndADoubleClic
     emit view.doubleClicked(model.index(1, 1));
     vaciar();
     EXPECT_EQ(vistos, 2);
+    // A right click makes the cell under it current before the menu opens over it.
+    QTest::mousePress(view.viewport(), Qt::RightButton, Qt::NoModifier, view.visualRect(model.index(0, 2)).center());
+    QTest::mouseRelease(view.viewport(), Qt::RightButton, Qt::NoModifier, view.visualRect(model.index(0, 2)).center());
+    EXPECT_EQ(view.currentIndex(), model.index(0, 2));
     EXPECT_TRUE(p.agotado());
     EXPECT_FALSE(td.editing());
 }

@@ -23,7 +23,8 @@ QStringList ScriptedPrompts::textos() const {
 }
 
 bool ScriptedPrompts::agotado() const {
-    return confirmaciones_.isEmpty() && okCancel_.isEmpty() && elecciones_.isEmpty() && entradas_.isEmpty() &&
+    return confirmaciones_.isEmpty() && okCancel_.isEmpty() && elecciones_.isEmpty() && acciones_.isEmpty() &&
+           entradas_.isEmpty() &&
            archivosAbrir_.isEmpty() && archivosGuardar_.isEmpty() && dialogos_.isEmpty() && impresiones_.isEmpty();
 }
 
@@ -58,6 +59,15 @@ Prompts::Eleccion ScriptedPrompts::elegir(const QString &text, const QString &pr
         return Eleccion::Cancelar;
     }
     return elecciones_.dequeue();
+}
+
+bool ScriptedPrompts::mensajeConAccion(const QString &text, const QString &accion) {
+    registro_.append({QStringLiteral("accion"), text + QLatin1Char('|') + accion, {}});
+    if (acciones_.isEmpty()) {
+        ADD_FAILURE() << "unexpected message with an action: " << text.toStdString();
+        return false;
+    }
+    return acciones_.dequeue();
 }
 
 QString ScriptedPrompts::entrada(const QString &caption, const QString &prompt, const QString &def) {

@@ -17,7 +17,7 @@
 class ScriptedPrompts : public Prompts {
 public:
     struct Entry {
-        QString kind; // "mensaje", "informacion", "confirmar", "okCancelar", "elegir", "entrada", "abrir", "guardar", "dialogo", "imprimir"
+        QString kind; // "mensaje", "informacion", "confirmar", "okCancelar", "elegir", "accion", "entrada", "abrir", "guardar", "dialogo", "imprimir"
         QString text; // the message, the prompt, the dialog's window title
         FileDialogOptions file;
     };
@@ -29,6 +29,8 @@ public:
     void siConfirmar(bool yes) { confirmaciones_.enqueue(yes); }
     void siOkCancelar(bool ok) { okCancel_.enqueue(ok); }
     void siElegir(Eleccion e) { elecciones_.enqueue(e); }
+    // true: the message's action button; false: OK.
+    void siAccion(bool accion) { acciones_.enqueue(accion); }
     void siEntrada(const QString &text) { entradas_.enqueue(text); }
     void siAbrir(const QString &path) { archivosAbrir_.enqueue(path); }
     void siGuardar(const QString &path) { archivosGuardar_.enqueue(path); }
@@ -59,6 +61,7 @@ public:
     bool confirmar(const QString &text) override;
     bool okCancelar(const QString &text) override;
     Eleccion elegir(const QString &text, const QString &primera, const QString &segunda) override;
+    bool mensajeConAccion(const QString &text, const QString &accion) override;
     QString entrada(const QString &caption, const QString &prompt, const QString &def) override;
     QString abrirArchivo(const FileDialogOptions &opts) override;
     QString guardarArchivo(const FileDialogOptions &opts) override;
@@ -70,6 +73,7 @@ private:
     QQueue<bool> confirmaciones_;
     QQueue<bool> okCancel_;
     QQueue<Eleccion> elecciones_;
+    QQueue<bool> acciones_;
     QQueue<QString> entradas_;
     QQueue<QString> archivosAbrir_;
     QQueue<QString> archivosGuardar_;

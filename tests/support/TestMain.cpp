@@ -1,5 +1,7 @@
 // Test entry: a private 0700 runtime directory, the offscreen platform, and the
 // application object every Qt class expects before the first test starts.
+#include "support/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,6 +20,15 @@
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A child started by lanzarHijo uses its parent's folders and runs one piece.
+    if (!qEnvironmentVariableIsEmpty("TARNWICK_TEST_HIJO")) {
+#ifdef TARNWICK_GUI_TESTS
+        TarnwickApp app(argc, argv);
+#else
+        QCoreApplication app(argc, argv);
+#endif
+        return ejecutarHijoPedido();
+    }
     char runtimeDir[] = "/tmp/tarnwick-test-runtime-XXXXXX";
     if (mkdtemp(runtimeDir) == nullptr)
         return 2;

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <map>
+#include <string>
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -122,4 +128,39 @@ void danarPagina(const QString &path, int pagina, int tamanoPagina) {
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.seek(qint64(pagina - 1) * tamanoPagina));
     ASSERT_EQ(f.write(QByteArray(tamanoPagina, char(0xFF))), tamanoPagina);
+}
+
+namespace {
+std::map<std::string, std::function<int()>> &hijos() {
+    static std::map<std::string, std::function<int()>> m;
+    return m;
+}
+const char *const kVariableHijo = "TARNWICK_TEST_HIJO";
+} // namespace
+
+bool registrarHijo(const char *nombre, std::function<int()> pieza) {
+    hijos()[nombre] = std::move(pieza);
+    return true;
+}
+
+int ejecutarHijoPedido() {
+    const QByteArray nombre = qgetenv(kVariableHijo);
+    if (nombre.isEmpty())
+        return -1;
+    const auto it = hijos().find(nombre.toStdString());
+    return it == hijos().end() ? 3 : it->second();
+}
+
+bool lanzarHijo(const char *nombre, const QStringList &entorno) {
+    QProcess hijo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kVariableHijo), QString::fromLatin1(nombre));
+    for (const QString &e : entorno)
+        env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+    hijo.setProcessEnvironment(env);
+    hijo.setProcessChannelMode(QProcess::ForwardedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(), {});
+    EXPECT_TRUE(hijo.waitForStarted());
+    EXPECT_TRUE(hijo.waitForFinished(120000));
+    return hijo.exitStatus() == QProcess::CrashExit;
 }

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <initializer_list>
+#include <ostream>
+
+// Failure messages show a text as its characters, not as the bytes of its storage.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 class TempDir {
 public:
@@ -52,6 +56,18 @@ private:
     bool montado_ = false;
     QString motivo_;
 };
+
+// A piece of a test that must run in a process of its own (one that gets killed, say).
+// Registered under a name at start-up, it runs instead of the tests when the test program
+// is started again by lanzarHijo with that name; its result is the process's exit code.
+bool registrarHijo(const char *nombre, std::function<int()> pieza);
+// Called by the test entry once the application object exists: runs the piece asked for
+// and returns its exit code, or -1 when this process is no such child.
+int ejecutarHijoPedido();
+// Starts this test program again to run the piece `nombre`, with the extra environment
+// variables `entorno` ("NAME=value"), and waits for it to end. Returns true when it was
+// killed by a signal (crashed) rather than exiting.
+bool lanzarHijo(const char *nombre, const QStringList &entorno);
 
 // Damages a database file the way a disk fault would: page `pagina` (1-based, of
 // `tamanoPagina` bytes) overwritten with 0xFF.
