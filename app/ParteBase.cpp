@@ -40,6 +40,9 @@ QVector<PaginaParte> ParteBase::paginas() const { return {{TabSheetDataBase, QSt
 void ParteBase::alConectar() {
     LimpiarInfoBase();
     RefrescarInfoBase();
+    // The on/off pragmas and synchronous belong to the connection and change no file;
+    // these three change the database itself.
+    HabilitarEscritura({BCambiarAutoVacuum, BCambiarPageSize, BVacuum}, !c_.LConn.readOnlyFile());
 }
 
 void ParteBase::construir() {
@@ -191,6 +194,8 @@ void ParteBase::BCambiarShortColumnNamesClick() {
 }
 
 void ParteBase::BCambiarAutoVacuumClick() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     if (marco_.hayTablas()) {
         prompts().mensaje(QString::fromLatin1(kSoloSinTablas));
         return;
@@ -209,6 +214,8 @@ void ParteBase::BCambiarSynchronousClick() {
 }
 
 void ParteBase::BCambiarPageSizeClick() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     if (marco_.hayTablas()) {
         prompts().mensaje(QString::fromLatin1(kSoloSinTablas));
         return;
@@ -256,7 +263,10 @@ void ParteBase::BIntegrityCheckClick() {
         prompts().mensaje(QStringLiteral("Integrity Check Problem.\rDatabase error detail:\r") + linea);
 }
 
-void ParteBase::BVacuumClick() { EjecutarVacuum(); }
+void ParteBase::BVacuumClick() {
+    if (!RechazadoSoloLectura(c_.LConn))
+        EjecutarVacuum();
+}
 
 void ParteBase::EjecutarVacuum() {
     // VACUUM numbers anew the rows of every table without an INTEGER PRIMARY KEY: a

@@ -14,7 +14,8 @@ public:
 
     QWidget *widget() const override { return TabSheetDataBase; }
     QVector<PaginaParte> paginas() const override;
-    // Blanks the labels and reads them again.
+    // Blanks the labels and reads them again; the commands that change the file itself
+    // (auto_vacuum, page_size, Vacuum) follow whether it can be written.
     void alConectar() override;
 
     // Blanks the tab's labels.

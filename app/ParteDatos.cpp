@@ -11,6 +11,7 @@
 #include "common/Configuracion.h"
 #include "data/AppError.h"
 #include "printing/PrinterObj.h"
+#include "widgets/ColoresFijos.h"
 #include "widgets/Comandos.h"
 #include "widgets/Controles.h"
 #include "widgets/DBNavigator.h"
@@ -20,6 +21,7 @@
 #include "widgets/TableDataController.h"
 #include "widgets/TableDataDelegate.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -82,9 +85,13 @@ void ParteDatos::construir() {
     Panel17 = nombrar(new QFrame(Panel15), "Panel17");
     static_cast<QFrame *>(Panel17)->setFrameShape(QFrame::StyledPanel);
     Panel17->setAutoFillBackground(true);
-    QPalette pal = Panel17->palette();
-    pal.setColor(QPalette::Window, QColor(239, 238, 240));
-    Panel17->setPalette(pal);
+    // The navigator's light panel, or its like on a dark palette.
+    SeguirPaleta(Panel17, [this] {
+        QPalette pal;
+        pal.setColor(QPalette::Window, ColorFijo(QColor(239, 238, 240), QApplication::palette(Panel17),
+                                                 QPalette::Window, QPalette::WindowText));
+        Panel17->setPalette(pal);
+    });
     auto *hn = new QHBoxLayout(Panel17);
     hn->setContentsMargins(2, 2, 2, 2);
     SMDBNavigator1 = nombrar(new DBNavigator(Panel17), "SMDBNavigator1");
@@ -161,6 +168,22 @@ void ParteDatos::conectar() {
     for (int b = 0; b < DBNavigator::NumBotones; ++b)
         connect(SMDBNavigator1->boton(DBNavigator::Boton(b)), &QToolButton::pressed, this,
                 [this] { EntregarEditorCelda(); });
+    // The two buttons no key of the grid stands for: Ctrl+S posts the row, F5 reads the
+    // rows again (the others are the arrows, Insert, Ctrl+Delete, F2 and Esc). Typed into
+    // a cell editor, the text reaches the row first.
+    for (auto [b, tecla, nombre] : {std::tuple{DBNavigator::Post, QKeySequence(Qt::CTRL | Qt::Key_S), "PostRow1"},
+                                    std::tuple{DBNavigator::Refresh, QKeySequence(Qt::Key_F5), "RefreshRows1"}}) {
+        QToolButton *boton = SMDBNavigator1->boton(b);
+        auto *accion = nombrar(new QAction(boton->toolTip(), DBGDatos), nombre);
+        accion->setShortcut(tecla);
+        accion->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        DBGDatos->addAction(accion);
+        connect(accion, &QAction::triggered, this, [this, boton] {
+            EntregarEditorCelda();
+            if (boton->isEnabled())
+                boton->click();
+        });
+    }
 
     connect(BCambiarMaxRecords, &QPushButton::clicked, this, comando([this] { BCambiarMaxRecordsClick(); }));
     connect(BImprimirDatos, &QToolButton::clicked, this, comando([this] { BImprimirDatosClick(); }));

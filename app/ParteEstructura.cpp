@@ -63,6 +63,7 @@ QVector<PaginaParte> ParteEstructura::paginas() const {
 void ParteEstructura::alConectar() {
     LabelTotalRecords->clear();
     LabelTableName->clear();
+    HabilitarEscritura(escritura_, !c_.LConn.readOnlyFile());
 }
 
 void ParteEstructura::alDesconectar() {
@@ -124,15 +125,23 @@ void ParteEstructura::construir() {
 
     // The pop-up menus of the three lists, each item wired to its command.
     PopupMenuFields = nombrar(new QMenu(TabSheetEstructura), "PopupMenuFields");
-    accionComando(PopupMenuFields, QStringLiteral("Add New Field"), "AddNewField1", [this] { BNuevoCampoClick(); });
-    accionComando(PopupMenuFields, QStringLiteral("Edit Field"), "EditField1", [this] { BEditarCampoClick(); });
-    accionComando(PopupMenuFields, QStringLiteral("Drop Field"), "DropField1", [this] { BBorrarCampoClick(); });
+    escritura_ << BNuevoCampo << BBorrarCampo << BEditarCampo << BNuevoIndice << BBorrarIndice << BNuevoTrigger
+               << BBorrarTrigger;
+    escritura_ << accionComando(PopupMenuFields, QStringLiteral("Add New Field"), "AddNewField1",
+                                [this] { BNuevoCampoClick(); });
+    escritura_ << accionComando(PopupMenuFields, QStringLiteral("Edit Field"), "EditField1",
+                                [this] { BEditarCampoClick(); });
+    escritura_ << accionComando(PopupMenuFields, QStringLiteral("Drop Field"), "DropField1",
+                                [this] { BBorrarCampoClick(); });
     PopupMenuIndices = nombrar(new QMenu(TabSheetEstructura), "PopupMenuIndices");
-    accionComando(PopupMenuIndices, QStringLiteral("Add Index"), "AddIndex1", [this] { AddIndex1Click(); });
-    accionComando(PopupMenuIndices, QStringLiteral("Drop Index"), "DropIndex1", [this] { DropIndex1Click(); });
+    escritura_ << accionComando(PopupMenuIndices, QStringLiteral("Add Index"), "AddIndex1", [this] { AddIndex1Click(); });
+    escritura_ << accionComando(PopupMenuIndices, QStringLiteral("Drop Index"), "DropIndex1",
+                                [this] { DropIndex1Click(); });
     PopupMenuTriggers = nombrar(new QMenu(TabSheetEstructura), "PopupMenuTriggers");
-    accionComando(PopupMenuTriggers, QStringLiteral("Add Trigger"), "AddTrigger1", [this] { AddTrigger1Click(); });
-    accionComando(PopupMenuTriggers, QStringLiteral("Drop Trigger"), "DropTrigger1", [this] { DropTrigger1Click(); });
+    escritura_ << accionComando(PopupMenuTriggers, QStringLiteral("Add Trigger"), "AddTrigger1",
+                                [this] { AddTrigger1Click(); });
+    escritura_ << accionComando(PopupMenuTriggers, QStringLiteral("Drop Trigger"), "DropTrigger1",
+                                [this] { DropTrigger1Click(); });
     PopupMenuTriggers->addSeparator();
     accionComando(PopupMenuTriggers, QStringLiteral("View Trigger"), "ViewTrigger1", [this] { ViewTrigger1Click(); });
     for (auto [list, menu] : {std::pair{JvLVFields, PopupMenuFields}, std::pair{JvLVIndices, PopupMenuIndices},
@@ -188,6 +197,8 @@ void ParteEstructura::recargarTabla(const QString &tabla) {
 }
 
 void ParteEstructura::BNuevoCampoClick() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     if (!marco_.hayTablaSeleccionada()) {
         prompts().mensaje(QStringLiteral("No table selected"));
         return;
@@ -198,6 +209,8 @@ void ParteEstructura::BNuevoCampoClick() {
 }
 
 void ParteEstructura::BEditarCampoClick() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     const int fila = JvLVFields->filaSeleccionada();
     if (fila < 0)
         return;
@@ -212,6 +225,8 @@ void ParteEstructura::BEditarCampoClick() {
 }
 
 void ParteEstructura::BBorrarCampoClick() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     const int fila = JvLVFields->filaSeleccionada();
     if (fila < 0)
         return;
@@ -327,6 +342,8 @@ bool ParteEstructura::borrarObjeto(const QString &pregunta, const QString &sql, 
 }
 
 void ParteEstructura::BNuevoIndiceClick() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     if (!marco_.hayTablaSeleccionada()) {
         prompts().mensaje(QStringLiteral("No table selected"));
         return;
@@ -341,6 +358,8 @@ void ParteEstructura::BNuevoIndiceClick() {
 }
 
 void ParteEstructura::BBorrarIndiceClick() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     if (JvLVIndices->filaSeleccionada() < 0)
         return;
     if (BorrarIndice(seleccionada(JvLVIndices)))
@@ -355,6 +374,8 @@ bool ParteEstructura::BorrarIndice(const QString &nombre) {
 // ---- Triggers ---------------------------------------------------------------------------
 
 void ParteEstructura::BNuevoTriggerClick() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     if (!marco_.hayTablaSeleccionada()) {
         prompts().mensaje(QStringLiteral("No table selected"));
         return;
@@ -371,6 +392,8 @@ void ParteEstructura::BNuevoTriggerClick() {
 }
 
 void ParteEstructura::BBorrarTriggerClick() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     if (JvLVTriggers->filaSeleccionada() < 0)
         return;
     if (BorrarTrigger(seleccionada(JvLVTriggers)))

@@ -19,7 +19,8 @@ public:
 
     QWidget *widget() const override { return TabSheetEstructura; }
     QVector<PaginaParte> paginas() const override;
-    // A new database shows no table: the name and count are blanked.
+    // A new database shows no table: the name and count are blanked; the field, index
+    // and trigger commands follow whether it can be written.
     void alConectar() override;
     void alDesconectar() override;
 
@@ -93,4 +94,7 @@ private:
 
     MarcoVentana &marco_;
     ComponentesVentana c_;
+    // The buttons and items of commands that change the database: off while it is open
+    // read-only.
+    QList<QObject *> escritura_;
 };

@@ -8,6 +8,7 @@
 #include "data/AppError.h"
 #include "data/SqliteQuery.h"
 #include "widgets/AbrirValor.h"
+#include "widgets/ColoresFijos.h"
 #include "widgets/Comandos.h"
 #include "widgets/Controles.h"
 #include "widgets/DataGrid.h"
@@ -18,6 +19,7 @@
 #include "widgets/SqlEditor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -87,9 +89,12 @@ void ParteSQL::construirPestana() {
     QFont nd = fuenteVentana();
     nd.setBold(true);
     LabelNoData->setFont(nd);
-    QPalette p = LabelNoData->palette();
-    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    LabelNoData->setPalette(p);
+    SeguirPaleta(LabelNoData, [this] {
+        QPalette p;
+        p.setColor(QPalette::WindowText, ColorFijo(QColor(0, 0, 128), QApplication::palette(LabelNoData),
+                                                   QPalette::Window, QPalette::WindowText));
+        LabelNoData->setPalette(p);
+    });
     LabelNoData->setAlignment(Qt::AlignCenter);
     g->addWidget(LabelNoData, 0, 0);
     DBGSQL = nombrar(new DataGrid(AreaGrillaSQL), "DBGSQL");
@@ -179,6 +184,15 @@ void ParteSQL::conectar() {
             [this](const QPoint &pos) { PopupMenuGrillaSQL->exec(DBGSQL->viewport()->mapToGlobal(pos)); });
 
     connect(BEjecutarSQL, &QPushButton::clicked, this, comando([this] { BEjecutarSQLClick(); }));
+    // Ctrl+Return (the keypad's Enter too) is Execute wherever the focus is, as long as
+    // the panel and its button are there to be pressed.
+    Execute1 = nombrar(new QAction(QStringLiteral("Execute"), PanelSQLQuery), "Execute1");
+    Execute1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    connect(Execute1, &QAction::triggered, this, [this] {
+        if (BEjecutarSQL->isVisible() && BEjecutarSQL->isEnabled())
+            BEjecutarSQL->click();
+    });
+    acciones_ << Execute1;
     connect(BOpenSQL, &QPushButton::clicked, this, comando([this] { BOpenSQLClick(); }));
     connect(BSaveSQL, &QPushButton::clicked, this, comando([this] { BSaveSQLClick(); }));
     connect(LBSQLHistory, &QListWidget::itemDoubleClicked, this, comando([this] { LBSQLHistoryDblClick(); }));
@@ -194,6 +208,9 @@ void ParteSQL::BEjecutarSQLClick() {
     // Prepared, not run: whether the first statement returns rows, and what follows it.
     // The run below steps this same statement.
     PrimeraSentencia primera = analizarPrimera(c_.LConn, texto);
+    // A change to a database open read-only is refused before anything runs.
+    if (primera.preparada && !primera.soloLectura && RechazadoSoloLectura(c_.LConn))
+        return;
     auto alHistorial = [this, &texto] {
         LBSQLHistory->insertItem(0, texto);
         LBSQLHistory->setCurrentRow(0);
@@ -256,8 +273,11 @@ void ParteSQL::BOpenSQLClick() {
     o.defaultExt = QStringLiteral("sql");
     o.filter = QStringLiteral("SQLite SQL Files (*.sql)|*.sql|All files (*.*)|*.*");
     const QString path = prompts().abrirArchivo(o);
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        CargarArchivoSQL(path);
+}
+
+void ParteSQL::CargarArchivoSQL(const QString &path) {
     try {
         const ArchivoSQL f = LeerArchivoSQL(path);
         MemoSQL->setText(f.texto);

@@ -30,6 +30,9 @@ public:
     QWidget *widget() const override { return PanelSQLQuery; }
     // The result tab.
     QVector<PaginaParte> paginas() const override;
+    // The panel's keys that work anywhere in the window: Ctrl+Return runs Execute. (The
+    // panel's other commands with keys of their own join this list.)
+    QList<QAction *> acciones() const override { return acciones_; }
     // Whether the history panel shows: "ShowSQLHistory" of the Misc section.
     void leerAjustes(const Configuracion &config) override;
     void guardarAjustes(Configuracion &config) const override;
@@ -41,6 +44,9 @@ public:
     void LQuerySQLAfterScroll();
     void LBSQLHistoryDblClick();
     void BOpenSQLClick();
+    // Loads an SQL file into the editor (Open, the command line's --sql); reports its
+    // own errors.
+    void CargarArchivoSQL(const QString &path);
     void BSaveSQLClick();
     void BImprimirSQLClick();
     void SaveasXML1Click();
@@ -96,6 +102,7 @@ public:
     QWidget *PanelMemoSQL = nullptr;
     CloseButton *JvXPToolButton1 = nullptr;
     QPushButton *BEjecutarSQL = nullptr;
+    QAction *Execute1 = nullptr; // Ctrl+Return
     QPushButton *BPararSQL = nullptr;
     QPushButton *BOpenSQL = nullptr;
     QPushButton *BSaveSQL = nullptr;
@@ -127,6 +134,7 @@ private:
 
     MarcoVentana &marco_;
     ComponentesVentana c_;
+    QList<QAction *> acciones_;
     // Line breaks of the SQL file last opened into the editor; saving writes them back.
     QString saltoLineaSQL_ = QStringLiteral("\r\n");
     // The same for its encoding.

@@ -38,6 +38,7 @@ void ParteTablas::alConectar() {
     LBTablas->clear();
     RefrescarTablas();
     RefrescarViews();
+    HabilitarEscritura(escritura_, !c_.LConn.readOnlyFile());
 }
 
 void ParteTablas::antesDeDesconectar() {
@@ -90,7 +91,8 @@ void ParteTablas::construir() {
     // Pop-up menus of the two lists.
     PopUpMenuTablas = nombrar(new QMenu(PanelTablas), "PopUpMenuTablas");
     const auto item = accionComando;
-    item(PopUpMenuTablas, QStringLiteral("Add Table"), "Agregartabla1", [this] { BNuevaTablaClick(); });
+    escritura_ << BNuevaTabla << BNuevoView
+               << item(PopUpMenuTablas, QStringLiteral("Add Table"), "Agregartabla1", [this] { BNuevaTablaClick(); });
     PopUpMenuTablas->addSeparator();
     itemsDeTabla_ << item(PopUpMenuTablas, QStringLiteral("Empty Table"), "Vaciartabla1",
                           [this] { Vaciartabla1Click(); });
@@ -101,6 +103,8 @@ void ParteTablas::construir() {
                           [this] { RenameTable1Click(); });
     itemsDeTabla_ << item(PopUpMenuTablas, QStringLiteral("Duplicate Table"), "DuplicateTable1",
                           [this] { DuplicateTable1Click(); });
+    for (QAction *a : itemsDeTabla_)
+        escritura_ << a;
     PopUpMenuTablas->addSeparator();
     item(PopUpMenuTablas, QStringLiteral("Refresh Table List"), "RefreshTableList1", [this] { RefrescarTablas(); });
     itemsDeTabla_ << item(PopUpMenuTablas, QStringLiteral("Show Create Table SQL"), "ShowCreateTableSQL1",
@@ -113,8 +117,9 @@ void ParteTablas::construir() {
     });
 
     PopupMenuViews = nombrar(new QMenu(PanelTablas), "PopupMenuViews");
-    item(PopupMenuViews, QStringLiteral("Add View"), "AddView1", [this] { AddView1Click(); });
+    escritura_ << item(PopupMenuViews, QStringLiteral("Add View"), "AddView1", [this] { AddView1Click(); });
     itemsDeVista_ << item(PopupMenuViews, QStringLiteral("Delete View"), "DropView1", [this] { DropView1Click(); });
+    escritura_ << itemsDeVista_.last();
     PopupMenuViews->addSeparator();
     itemsDeVista_ << item(PopupMenuViews, QStringLiteral("Show View SQL"), "ShowViewStatement1",
                           [this] { ShowViewStatement1Click(); });
@@ -139,6 +144,32 @@ void ParteTablas::conectar() {
     connect(BNuevaTabla, &QPushButton::clicked, this, comando([this] { BNuevaTablaClick(); }));
     connect(BNuevoView, &QPushButton::clicked, this, comando([this] { BNuevoViewClick(); }));
     connect(LBViews, &QListWidget::itemDoubleClicked, this, comando([this] { LBViewsDblClick(); }));
+
+    // Return on a list is its double click, on the item the keyboard stands on: a table
+    // shows (its rows on the " Table Data " tab), a view runs. The list marks no item
+    // when it takes the focus, so the item is selected first.
+    auto alPulsarIntro = [this](QListWidget *lista, std::function<void()> orden) {
+        auto *intro = new QAction(lista);
+        intro->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+        intro->setShortcutContext(Qt::WidgetShortcut);
+        lista->addAction(intro);
+        connect(intro, &QAction::triggered, this, comando([lista, orden = std::move(orden)] {
+            QListWidgetItem *item = lista->currentItem();
+            if (!item)
+                return;
+            if (!item->isSelected()) {
+                QSignalBlocker quieto(lista);
+                item->setSelected(true);
+            }
+            orden();
+        }));
+    };
+    alPulsarIntro(LBTablas, [this] {
+        if (LBTablas->currentItem()->text() != c_.TablaActual || !c_.LTable1.active())
+            LBTablasClick();
+        LBTablasDblClick();
+    });
+    alPulsarIntro(LBViews, [this] { LBViewsDblClick(); });
 }
 
 void ParteTablas::RefrescarTablas() {
@@ -159,8 +190,9 @@ void ParteTablas::RefrescarViews() {
 
 void ParteTablas::PopUpMenuTablasPopup() {
     const bool sel = !LBTablas->selectedItems().isEmpty();
+    const bool escribible = !c_.LConn.readOnlyFile();
     for (QAction *a : itemsDeTabla_)
-        a->setEnabled(sel);
+        a->setEnabled(sel && (escribible || !escritura_.contains(a)));
 }
 
 void ParteTablas::LBTablasContextPopup(const QPoint &pos) {
@@ -189,8 +221,9 @@ void ParteTablas::LBViewsContextPopup(const QPoint &pos) {
 
 void ParteTablas::PopupMenuViewsPopup() {
     const bool sel = !LBViews->selectedItems().isEmpty();
+    const bool escribible = !c_.LConn.readOnlyFile();
     for (QAction *a : itemsDeVista_)
-        a->setEnabled(sel);
+        a->setEnabled(sel && (escribible || !escritura_.contains(a)));
 }
 
 void ParteTablas::LBTablasClick() {
@@ -219,6 +252,8 @@ void ParteTablas::LBTablasClick() {
 void ParteTablas::LBTablasDblClick() { marco_.mostrarPestana(MarcoVentana::Pestana::Datos); }
 
 void ParteTablas::BNuevaTablaClick() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     {
         TFNuevaTabla dialogo(c_.LQueryEjecutador1, marco_.ventana());
         prompts().ejecutar(dialogo);
@@ -246,6 +281,8 @@ QString vistaSeleccionada(const QListWidget *lista) {
 } // namespace
 
 void ParteTablas::BNuevoViewClick() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     {
         TFNuevoView dialogo(c_.LQueryEjecutador1, marco_.ventana());
         prompts().ejecutar(dialogo);
@@ -255,6 +292,8 @@ void ParteTablas::BNuevoViewClick() {
 }
 
 void ParteTablas::DropView1Click() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     if (LBViews->count() == 0 || LBViews->selectedItems().isEmpty())
         return;
     BorrarView(vistaSeleccionada(LBViews));

@@ -18,7 +18,8 @@ public:
     ParteTablas(MarcoVentana &marco, const ComponentesVentana &c);
 
     QWidget *widget() const override { return PanelTablas; }
-    // Both lists read again.
+    // Both lists read again; the commands that change the database follow whether it
+    // can be written.
     void alConectar() override;
     void antesDeDesconectar() override;
 
@@ -87,4 +88,7 @@ private:
     // The pop-up items that need a highlighted table or view.
     QList<QAction *> itemsDeTabla_;
     QList<QAction *> itemsDeVista_;
+    // The buttons and items of commands that change the database: off while it is open
+    // read-only.
+    QList<QObject *> escritura_;
 };

@@ -24,11 +24,15 @@ bool ParteTablas::tablaResaltada() {
 }
 
 void ParteTablas::Vaciartabla1Click() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     if (LBTablas->count() > 0 && tablaResaltada())
         VaciarTabla(c_.TablaActual);
 }
 
 void ParteTablas::Borrartabla1Click() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     if (LBTablas->count() == 0 || !tablaResaltada())
         return;
     BorrarTabla(c_.TablaActual);
@@ -43,6 +47,8 @@ QString nombreNuevo(const char *caption) {
 } // namespace
 
 void ParteTablas::RenameTable1Click() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     if (LBTablas->count() == 0 || !tablaResaltada())
         return;
     const QString nuevo = nombreNuevo("Rename table");
@@ -53,6 +59,8 @@ void ParteTablas::RenameTable1Click() {
 }
 
 void ParteTablas::DuplicateTable1Click() {
+    if (RechazadoSoloLectura(c_.LConn))
+        return;
     if (LBTablas->count() == 0 || !tablaResaltada())
         return;
     const QString nuevo = nombreNuevo("New table");

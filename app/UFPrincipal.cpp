@@ -13,10 +13,12 @@
 #include "common/UComun.h"
 #include "data/AppError.h"
 #include "printing/PrinterObj.h"
+#include "widgets/ColoresFijos.h"
 #include "widgets/Comandos.h"
 #include "widgets/Controles.h"
 #include "widgets/Paneles.h"
 #include "widgets/Prompts.h"
+#include "widgets/SqlEditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,12 +28,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -52,12 +56,13 @@ protected:
         f.setPixelSize(30);
         f.setBold(true);
         p.setFont(f);
-        p.setPen(QColor(0x1f, 0x3f, 0x73));
+        // The logo's colours on the start box, or their like on a dark palette.
+        p.setPen(ColorFijo(QColor(0x1f, 0x3f, 0x73), palette(), QPalette::Window, QPalette::WindowText));
         p.drawText(QRect(92, 4, width() - 92, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tarnwick"));
         QFont s = font();
         s.setPixelSize(12);
         p.setFont(s);
-        p.setPen(QColor(0x50, 0x50, 0x50));
+        p.setPen(ColorFijo(QColor(0x50, 0x50, 0x50), palette(), QPalette::Window, QPalette::WindowText));
         p.drawText(QRect(94, 42, width() - 94, 22), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("SQLite 3 database manager"));
     }
@@ -66,6 +71,13 @@ protected:
 const char *const kMisc = "Misc";
 
 } // namespace
+
+// A command line of file names only.
+static LineaComandos soloArchivos(const QStringList &args) {
+    LineaComandos l;
+    l.archivos = args;
+    return l;
+}
 
 // Resources live in a static library; their registration must be asked for by name.
 static void registrarRecursos() { Q_INIT_RESOURCE(tarnwick); }
@@ -81,7 +93,12 @@ QIcon TFPrincipal::IconoPrograma() {
     return icono;
 }
 
-TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : QMainWindow(parent) {
+TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : TFPrincipal(soloArchivos(args), parent) {}
+
+TFPrincipal::TFPrincipal(const LineaComandos &linea, QWidget *parent) : QMainWindow(parent) {
+    soloLecturaInicio_ = linea.soloLectura;
+    sqlPendiente_ = linea.archivoSQL;
+    const QStringList &args = linea.archivos;
     registrarRecursos();
     setObjectName(QStringLiteral("FPrincipal"));
     setWindowTitle(QStringLiteral("Tarnwick"));
@@ -152,37 +169,58 @@ void TFPrincipal::construirMenu() {
     QMenuBar *mb = menuBar();
     mb->setObjectName(QStringLiteral("MainMenu1"));
     const auto accion = accionComando;
-    QMenu *file = mb->addMenu(QStringLiteral("File"));
+    // Every item has its Alt+letter; the commonest have the keys every desktop program
+    // gives them.
+    QMenu *file = mb->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
-    NewDatabase1 = accion(file, QStringLiteral("New Database"), "NewDatabase1", [this] { CrearBase(); });
+    NewDatabase1 = accion(file, QStringLiteral("&New Database"), "NewDatabase1", [this] { CrearBase(); });
+    NewDatabase1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     file->addSeparator();
-    Open1 = accion(file, QStringLiteral("Open..."), "Open1", [this] { AbrirDialogoBase(); });
-    Reopen1 = file->addMenu(QStringLiteral("Reopen"));
+    Open1 = accion(file, QStringLiteral("&Open..."), "Open1", [this] { AbrirDialogoBase(); });
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    OpenReadOnly1 = accion(file, QStringLiteral("Open &Read-Only..."), "OpenReadOnly1", [this] { AbrirDialogoBase(true); });
+    OpenReadOnly1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    Reopen1 = file->addMenu(QStringLiteral("Reo&pen"));
     Reopen1->setObjectName(QStringLiteral("Reopen1"));
-    Close1 = accion(file, QStringLiteral("Close"), "Close1", [this] { CerrarBase(); });
+    Reopen1->setToolTipsVisible(true);
+    Close1 = accion(file, QStringLiteral("&Close"), "Close1", [this] { CerrarBase(); });
+    Close1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     file->addSeparator();
-    Export1 = accion(file, QStringLiteral("Export"), "Export1", [this] { Export1Click(); });
+    Export1 = accion(file, QStringLiteral("&Export"), "Export1", [this] { Export1Click(); });
     file->addSeparator();
-    Exit1 = accion(file, QStringLiteral("Exit"), "Exit1", [this] { close(); });
+    Exit1 = accion(file, QStringLiteral("E&xit"), "Exit1", [this] { close(); });
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    QMenu *view = mb->addMenu(QStringLiteral("View"));
+    QMenu *view = mb->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
-    TableList1 = accion(view, QStringLiteral("Table List"), "TableList1",
+    TableList1 = accion(view, QStringLiteral("&Table List"), "TableList1",
                         [this] { alternar(Splitter3, tablas_->widget()); });
     TableList1->setShortcut(QKeySequence(Qt::Key_F11));
-    SQLQueryPanel1 = accion(view, QStringLiteral("SQL Query Panel"), "SQLQueryPanel1",
+    SQLQueryPanel1 = accion(view, QStringLiteral("&SQL Query Panel"), "SQLQueryPanel1",
                             [this] { alternar(sql_->widget(), Splitter1); });
     SQLQueryPanel1->setShortcut(QKeySequence(Qt::Key_F10));
 
-    QMenu *help = mb->addMenu(QStringLiteral("Help"));
+    QMenu *help = mb->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
-    Associatefileextensions1 = accion(help, QStringLiteral("Associate file extensions"), "Associatefileextensions1",
+    KeyboardShortcuts1 = accion(help, QStringLiteral("&Keyboard Shortcuts"), "KeyboardShortcuts1",
+                                [this] { KeyboardShortcuts1Click(); });
+    help->addSeparator();
+    Associatefileextensions1 = accion(help, QStringLiteral("&Associate file extensions"), "Associatefileextensions1",
                                       [this] { Associatefileextensions1Click(); });
     help->addSeparator();
-    Checkforanewversion1 = accion(help, QStringLiteral("Check for a new version"), "Checkforanewversion1",
+    Checkforanewversion1 = accion(help, QStringLiteral("Check for a &new version"), "Checkforanewversion1",
                                   [this] { Checkforanewversion1Click(); });
     help->addSeparator();
-    About1 = accion(help, QStringLiteral("About"), "About1", [this] { About1Click(); });
+    About1 = accion(help, QStringLiteral("A&bout"), "About1", [this] { About1Click(); });
+
+    // F6 and Shift+F6 are no menu item: the window holds them.
+    SiguienteRegion1 = nombrar(new QAction(QStringLiteral("Next panel"), this), "SiguienteRegion1");
+    SiguienteRegion1->setShortcut(QKeySequence(Qt::Key_F6));
+    connect(SiguienteRegion1, &QAction::triggered, this, comando([this] { MoverFocoRegion(1); }));
+    RegionAnterior1 = nombrar(new QAction(QStringLiteral("Previous panel"), this), "RegionAnterior1");
+    RegionAnterior1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    connect(RegionAnterior1, &QAction::triggered, this, comando([this] { MoverFocoRegion(-1); }));
+    addActions({SiguienteRegion1, RegionAnterior1});
 }
 
 void TFPrincipal::construirInicio() {
@@ -194,9 +232,13 @@ void TFPrincipal::construirInicio() {
     box->setFrameShape(QFrame::Box);
     box->setLineWidth(1);
     box->setAutoFillBackground(true);
-    QPalette pal = box->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    box->setPalette(pal);
+    // A white box, or the palette's base colour on a dark one (its labels keep the
+    // palette's text colour either way).
+    SeguirPaleta(box, [box] {
+        QPalette pal;
+        pal.setColor(QPalette::Window, ColorFijo(Qt::white, QApplication::palette(box)));
+        box->setPalette(pal);
+    });
     box->setGeometry(0, 48, 449, 257);
 
     auto *v = new QVBoxLayout(box);
@@ -228,7 +270,10 @@ void TFPrincipal::construirInicio() {
     connect(BCrearNuevaBase, &QPushButton::clicked, this, comando([this] { CrearBase(); }));
     connect(BAbrirBaseExistente, &QPushButton::clicked, this, comando([this] { AbrirDialogoBase(); }));
     connect(BAbrirUltimaBaseAbierta, &QPushButton::clicked, this,
-            comando([this] { AbrirArchivoBase(UltimaBaseAbierta()); }));
+            comando([this] {
+                const QString ultima = UltimaBaseAbierta();
+                AbrirArchivoBase(ultima, ListaRecientes::GuardadaSoloLectura(Config, ultima));
+            }));
 }
 
 void TFPrincipal::construirAreaTrabajo() {
@@ -302,6 +347,31 @@ void TFPrincipal::ponerEstado(int panel, const QString &text) {
     panelesEstado_[panel]->setToolTip(text);
 }
 
+void TFPrincipal::MoverFocoRegion(int paso) {
+    // The start panel's three buttons take Tab alone.
+    if (!PanelGlobal->isVisibleTo(this))
+        return;
+    struct Region {
+        QWidget *zona;
+        QWidget *destino;
+    };
+    QVector<Region> regiones;
+    if (tablas_->widget()->isVisibleTo(this))
+        regiones.append(Region{tablas_->widget(), tablas_->LBTablas});
+    // The tab bar itself: the arrows then choose the tab, Tab goes into it.
+    regiones.append(Region{PageControl1, PageControl1->tabBar()});
+    if (sql_->widget()->isVisibleTo(this))
+        regiones.append(Region{sql_->widget(), sql_->MemoSQL});
+    const QWidget *foco = QApplication::focusWidget();
+    int actual = -1;
+    for (int i = 0; i < regiones.size(); ++i)
+        if (foco && (foco == regiones.at(i).zona || regiones.at(i).zona->isAncestorOf(foco)))
+            actual = i;
+    const int n = int(regiones.size());
+    const int siguiente = actual < 0 ? (paso > 0 ? 0 : n - 1) : (actual + paso + n) % n;
+    regiones.at(siguiente).destino->setFocus(paso > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
 void TFPrincipal::alternar(QWidget *a, QWidget *b) {
     a->setVisible(a->isHidden());
     b->setVisible(b->isHidden());
@@ -352,7 +422,7 @@ void TFPrincipal::FormCreate(const QStringList &args) {
 void TFPrincipal::AbrirArchivoParametro(const QStringList &args) {
     for (const QString &a : args) {
         if (!a.isEmpty() && QFileInfo(a).isFile()) {
-            AbrirArchivoBase(a);
+            AbrirArchivoBase(a, soloLecturaInicio_);
             return;
         }
     }
@@ -411,6 +481,12 @@ void TFPrincipal::ReconstruirMenuReabrir() {
     for (int i = 0; i < items.size(); ++i) {
         QAction *a = Reopen1->addAction(QLatin1Char('&') + QString::number(i + 1) + QLatin1Char('\t') + items.at(i));
         a->setObjectName(QStringLiteral("Reopen_%1").arg(i));
+        // An entry last opened read-only opens read-only again, and shows it.
+        if (JvMRUManager1.soloLectura(i)) {
+            a->setIcon(iconoCandado(palette()));
+            a->setToolTip(QStringLiteral("Opens read-only"));
+            a->setStatusTip(a->toolTip());
+        }
         connect(a, &QAction::triggered, this, comando([this, i] { AbrirReciente(i); }));
     }
     Reopen1->setEnabled(!items.isEmpty());
@@ -422,7 +498,7 @@ void TFPrincipal::AbrirReciente(int indice) {
     if (indice < 0 || indice >= items.size())
         return;
     const QString path = items.at(indice);
-    const bool abierta = AbrirArchivoBase(path);
+    const bool abierta = AbrirArchivoBase(path, JvMRUManager1.soloLectura(indice));
     // Closing the previous database may have added an entry above the chosen one.
     if (!abierta)
         return; // the user kept the open database: the list stays as it was

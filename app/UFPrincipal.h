@@ -25,6 +25,7 @@
 
 #include "app/ParteVentana.h"
 #include "common/Configuracion.h"
+#include "common/LineaComandos.h"
 #include "common/ListaRecientes.h"
 #include "common/UTipos.h"
 #include "data/SqliteConnection.h"
@@ -55,6 +56,9 @@ class TFPrincipal : public QMainWindow, private MarcoVentana {
 public:
     // `args`: the command-line arguments without the program path.
     explicit TFPrincipal(const QStringList &args, QWidget *parent = nullptr);
+    // The program's command line: its files, --read-only for the one opened, and the
+    // --sql file loaded into the editor once a database is open.
+    explicit TFPrincipal(const LineaComandos &linea, QWidget *parent = nullptr);
     ~TFPrincipal() override;
 
     // The program's icon from the resources: its drawing and its 64 and 256 pixel pictures.
@@ -99,8 +103,10 @@ public:
 
     // ---- Database session ------------------------------------------------------
     // False when the open did not go ahead because the user kept the open database.
-    bool AbrirArchivoBase(const QString &path);
-    void AbrirDialogoBase();
+    // `soloLectura`: nothing in the file or beside it changes (SqliteConnection::readOnly).
+    bool AbrirArchivoBase(const QString &path, bool soloLectura = false);
+    // The open dialog; `soloLectura` for File > "Open Read-Only...".
+    void AbrirDialogoBase(bool soloLectura = false);
     void CrearBase();
     void CerrarBase();
     void LConnAfterConnect();
@@ -133,6 +139,13 @@ public:
     void Associatefileextensions1Click();
     void Checkforanewversion1Click();
     void About1Click();
+    // Help > "Keyboard Shortcuts": every key of the window, read from its menus and
+    // commands, and the keys that are no command of their own.
+    void KeyboardShortcuts1Click();
+    QString TextoAtajos() const;
+    // F6 / Shift+F6: the focus to the next (`paso` 1) or previous (-1) region of the work
+    // area: the tables list, the tabs, the SQL panel (those shown).
+    void MoverFocoRegion(int paso);
     // The web site's base address: "Misc"/"WebSite", the product's own when unset.
     QString SitioWeb() const;
     void Export1Click();
@@ -154,6 +167,7 @@ public:
     // Menu
     QAction *NewDatabase1 = nullptr;
     QAction *Open1 = nullptr;
+    QAction *OpenReadOnly1 = nullptr;
     QMenu *Reopen1 = nullptr;
     QAction *Close1 = nullptr;
     QAction *Export1 = nullptr;
@@ -163,6 +177,9 @@ public:
     QAction *Associatefileextensions1 = nullptr;
     QAction *Checkforanewversion1 = nullptr;
     QAction *About1 = nullptr;
+    QAction *KeyboardShortcuts1 = nullptr;
+    QAction *SiguienteRegion1 = nullptr;
+    QAction *RegionAnterior1 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -174,7 +191,9 @@ private:
     void construirAreaTrabajo();
     void construirBarraEstado();
     void configurarImpresora();
-    bool conectar(const QString &path, bool debeExistir, const QString &prefijo);
+    bool conectar(const QString &path, bool debeExistir, const QString &prefijo, bool soloLectura = false);
+    // The --sql file, loaded into the editor after the next connect.
+    void CargarSQLPendiente();
     void alternar(QWidget *a, QWidget *b);
 
     // ---- MarcoVentana: what only the parts ask ----
@@ -201,4 +220,7 @@ private:
     // Every part, in the order they hear of a connect, a disconnect and a close, and
     // read and write their settings.
     QVector<ParteVentana *> partes_;
+    // The command line's --read-only and --sql.
+    bool soloLecturaInicio_ = false;
+    QString sqlPendiente_;
 };

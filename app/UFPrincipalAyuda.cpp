@@ -1,5 +1,5 @@
-// The Help menu: the file-type association window, the check of the product's web site
-// for a newer version, and the About box.
+// The Help menu: the list of keys, the file-type association window, the check of the
+// product's web site for a newer version, and the About box.
 #include "app/UFPrincipal.h"
 
 #include "common/UComun.h"
@@ -9,6 +9,11 @@
 #include "dialogs/UFAsosciarExtensiones.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 
 QString TFPrincipal::SitioWeb() const {
     const QString sitio = Config.leerTexto(QStringLiteral("Misc"), QStringLiteral("WebSite")).trimmed();
@@ -37,3 +42,45 @@ void TFPrincipal::About1Click() {
     TFAbout dlg(this);
     dlg.Ejecutar();
 }
+
+namespace {
+
+// A menu item's or command's name as the list shows it: without its mnemonic mark.
+QString nombreAccion(const QAction *a) {
+    QString t = a->text();
+    t.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return t;
+}
+
+void agregarAtajos(QStringList &lineas, const QList<QAction *> &acciones, const QString &donde) {
+    for (const QAction *a : acciones) {
+        if (a->menu() || a->isSeparator() || a->shortcuts().isEmpty())
+            continue;
+        lineas << a->shortcuts().constFirst().toString(QKeySequence::PortableText) + QStringLiteral(": ") + donde +
+                      nombreAccion(a);
+    }
+}
+
+} // namespace
+
+QString TFPrincipal::TextoAtajos() const {
+    QStringList lineas;
+    // The menus' items first, then the window's own keys (the parts' commands among
+    // them): a command that gets a key is listed where it is made.
+    for (const QAction *m : menuBar()->actions())
+        if (m->menu())
+            agregarAtajos(lineas, m->menu()->actions(), nombreAccion(m) + QStringLiteral(" > "));
+    agregarAtajos(lineas, actions(), QString());
+    lineas << QStringLiteral("Alt+underlined letter: the menus, and the buttons of the dialogs")
+           << QStringLiteral("Tab / Shift+Tab: the next or previous control")
+           << QStringLiteral("Esc: stops a statement, a read or a save of the SQL panel; cancels a row's changes")
+           << QStringLiteral("Insert: Table Data, a new row")
+           << QStringLiteral("Ctrl+Delete: Table Data, deletes the row")
+           << QStringLiteral("F2: Table Data, edits the cell")
+           << QStringLiteral("Ctrl+S: Table Data, saves the row's changes")
+           << QStringLiteral("F5: Table Data, refreshes the rows")
+           << QStringLiteral("Shift+Return: a grid's cell, opens its value");
+    return QStringLiteral("Keyboard Shortcuts\r\r") + lineas.join(QLatin1Char('\r'));
+}
+
+void TFPrincipal::KeyboardShortcuts1Click() { prompts().informacion(TextoAtajos()); }

@@ -2,6 +2,7 @@
 // file, what the window does when a connection starts and ends, and the two runners
 // through which every other part sends SQL.
 #include "app/UFPrincipal.h"
+#include "app/ParteSQL.h"
 
 #include "common/Estructura.h"
 #include "common/UComun.h"
@@ -11,11 +12,13 @@
 
 // Closes the open database and opens `path`; a failure is shown after `prefijo`. False
 // when the user kept the open database (a changed row or a transaction not settled).
-bool TFPrincipal::conectar(const QString &path, bool debeExistir, const QString &prefijo) {
+bool TFPrincipal::conectar(const QString &path, bool debeExistir, const QString &prefijo, bool soloLectura) {
     if (!PrepararCierre())
         return false;
     LConn.disconnect();
     LConn.mustExist = debeExistir;
+    // Kept after the connect: the close records in the recent list how it was opened.
+    LConn.readOnly = soloLectura;
     LConn.setDatabase(path);
     try {
         CursorEspera espera;
@@ -55,17 +58,19 @@ bool TFPrincipal::PrepararCierre() {
     return true;
 }
 
-bool TFPrincipal::AbrirArchivoBase(const QString &path) {
-    return conectar(path, true, QStringLiteral("Cannot open file. \r"));
+bool TFPrincipal::AbrirArchivoBase(const QString &path, bool soloLectura) {
+    return conectar(path, true, QStringLiteral("Cannot open file. \r"), soloLectura);
 }
 
-void TFPrincipal::AbrirDialogoBase() {
+void TFPrincipal::AbrirDialogoBase(bool soloLectura) {
     FileDialogOptions o;
     o.defaultExt = QStringLiteral("db");
     o.filter = QStringLiteral("SQLite DB files (*.DB,*.DB3,*.SQB,*.SDB)|*.DB;*.DB3;*.SQB;*.SDB|All files (*.*)|*.*");
+    if (soloLectura)
+        o.title = QStringLiteral("Open Read-Only");
     const QString path = prompts().abrirArchivo(o);
     if (!path.isEmpty())
-        AbrirArchivoBase(path);
+        AbrirArchivoBase(path, soloLectura);
 }
 
 void TFPrincipal::CrearBase() {
@@ -101,8 +106,21 @@ void TFPrincipal::LConnAfterConnect() {
     PanelGlobalMenu->hide();
     ponerEstado(0, QStringLiteral("DLL Version: ") + LConn.versionText());
     // A file SQLite could only open for reading says so before the first write fails.
-    ponerEstado(1, QStringLiteral("Conected to ") + LConn.databasePath() +
-                       (LConn.readOnlyFile() ? QStringLiteral(" (read only)") : QString()));
+    QString modo;
+    if (LConn.immutable())
+        modo = QStringLiteral(" (read only, immutable)");
+    else if (LConn.readOnlyFile())
+        modo = QStringLiteral(" (read only)");
+    ponerEstado(1, QStringLiteral("Conected to ") + LConn.databasePath() + modo);
+    CargarSQLPendiente();
+}
+
+void TFPrincipal::CargarSQLPendiente() {
+    if (sqlPendiente_.isEmpty())
+        return;
+    const QString path = sqlPendiente_;
+    sqlPendiente_.clear();
+    sql().CargarArchivoSQL(path);
 }
 
 void TFPrincipal::LConnBeforeDisconnect() {
@@ -118,6 +136,7 @@ void TFPrincipal::LConnAfterDisconnect() {
     for (ParteVentana *parte : partes_)
         parte->alDesconectar();
     JvMRUManager1.agregar(LConn.databasePath());
+    JvMRUManager1.marcarSoloLectura(LConn.databasePath(), LConn.readOnly);
     JvMRUManager1.guardar(Config);
     ReconstruirMenuReabrir();
 }

@@ -2,6 +2,7 @@
 // anywhere, the one-extension step, and the choice of store for this desktop.
 #include "common/Asociacion.h"
 
+#include "common/UComun.h"
 #include "data/AppError.h"
 
 QString ExtensionParaAsociar(const QString &texto) {
@@ -35,6 +36,7 @@ std::unique_ptr<RegistroAsociaciones> RegistroDelSistema(const QString &programa
     Q_UNUSED(icono);
     return std::make_unique<AsociacionWindows>(programa);
 #else
-    return std::make_unique<AsociacionFreedesktop>(programa, icono, AsociacionFreedesktop::CarpetaDatosUsuario());
+    return std::make_unique<AsociacionFreedesktop>(programa, icono, AsociacionFreedesktop::CarpetaDatosUsuario(),
+                                                   CarpetaDatosInstalada());
 #endif
 }

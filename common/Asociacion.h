@@ -51,9 +51,15 @@ std::unique_ptr<RegistroAsociaciones> RegistroDelSistema(const QString &programa
 // notificar() rebuilds the MIME and desktop databases with update-mime-database and
 // update-desktop-database when they are installed; without them there is nothing to
 // tell, and the files take effect when the desktop next rebuilds its databases.
+//
+// An installed copy (the Debian package) brings its desktop entry and icon in the system
+// data folder `instalada`: those are not written again in the user's folder, where they
+// would hide the package's own. The type and its default-handler line are written as
+// always and name the package's entry.
 class AsociacionFreedesktop : public RegistroAsociaciones {
 public:
-    AsociacionFreedesktop(const QString &programa, const QString &icono, const QString &datos);
+    AsociacionFreedesktop(const QString &programa, const QString &icono, const QString &datos,
+                          const QString &instalada = QString());
 
     void asociar(const QString &extension) override;
     void notificar() override;
@@ -79,9 +85,13 @@ private:
     void escribirPredeterminado(const QString &tipo) const;
     void escribirIcono() const;
 
+    // True when the installed copy's data folder holds `relativo`.
+    bool instalado(const QString &relativo) const;
+
     QString programa_;
     QString icono_;
     QString datos_;
+    QString instalada_;
 };
 
 #ifdef _WIN32

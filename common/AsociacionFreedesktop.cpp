@@ -150,8 +150,14 @@ void ejecutarHerramienta(const QString &nombre, const QString &carpeta) {
 
 } // namespace
 
-AsociacionFreedesktop::AsociacionFreedesktop(const QString &programa, const QString &icono, const QString &datos)
-    : programa_(programa), icono_(icono), datos_(conBarra(datos)) {}
+AsociacionFreedesktop::AsociacionFreedesktop(const QString &programa, const QString &icono, const QString &datos,
+                                             const QString &instalada)
+    : programa_(programa), icono_(icono), datos_(conBarra(datos)),
+      instalada_(instalada.isEmpty() ? QString() : conBarra(instalada)) {}
+
+bool AsociacionFreedesktop::instalado(const QString &relativo) const {
+    return !instalada_.isEmpty() && QFileInfo(instalada_ + relativo).isFile();
+}
 
 QString AsociacionFreedesktop::CarpetaDatosUsuario() {
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
@@ -212,9 +218,11 @@ QString AsociacionFreedesktop::archivoIcono() const {
 
 void AsociacionFreedesktop::asociar(const QString &extension) {
     const QString tipo = TipoMime(extension);
-    escribirIcono();
+    if (!instalado(QStringLiteral("icons/hicolor/256x256/apps/tarnwick.png")))
+        escribirIcono();
     escribirPaquete(extension, tipo);
-    escribirEntrada(tipo);
+    if (!instalado(QStringLiteral("applications/") + NombreEntrada()))
+        escribirEntrada(tipo);
     escribirPredeterminado(tipo);
 }
 

@@ -44,10 +44,20 @@ void EstablecerDirectorioAplicacion(const QString &dir) {
     g_directorioAplicacion = dir.isEmpty() ? QString() : conBarra(dir);
 }
 
+QString CarpetaDatosInstalada() {
+    const QDir bin(DirectorioAplicacion());
+    if (bin.dirName() != QLatin1String("bin"))
+        return QString();
+    const QString share = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("../share")));
+    if (!QFileInfo(share + QStringLiteral("/applications/tarnwick.desktop")).isFile())
+        return QString();
+    return conBarra(share);
+}
+
 QString DirectorioConfiguracion() {
     const QString app = DirectorioAplicacion();
     QFileInfo info(app);
-    if (info.isDir() && info.isWritable())
+    if (info.isDir() && info.isWritable() && !ProgramaInstalado())
         return app;
     QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (user.isEmpty())

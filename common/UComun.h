@@ -36,6 +36,14 @@ int EsBaseSQLite3(const QString &path);
 QString DirectorioAplicacion();
 void EstablecerDirectorioAplicacion(const QString &dir);
 
+// The data folder of an installed copy ("<prefix>/share/", ending in "/"): the program
+// runs from "<prefix>/bin/" and its desktop entry is in "<prefix>/share/applications/".
+// Empty for a copy run from where it was built.
+QString CarpetaDatosInstalada();
+inline bool ProgramaInstalado() { return !CarpetaDatosInstalada().isEmpty(); }
+
 // Where the settings file and the SQL history live: the program directory when it can
-// be written to, otherwise the user's configuration folder for the program.
+// be written to and the program is not an installed copy (a system folder is no place
+// for one user's settings, even for a user who could write there), otherwise the
+// user's configuration folder for the program.
 QString DirectorioConfiguracion();

@@ -1,6 +1,7 @@
 // Opening and closing the database file, and the metadata reads of the connection.
 #include "data/SqliteConnection.h"
 
+#include "data/AperturaSoloLectura.h"
 #include "data/AppError.h"
 #include "data/SqliteQuery.h"
 #include "data/TramosSQL.h"
@@ -102,17 +103,45 @@ void SqliteConnection::connect() {
     if (connected())
         return;
     const QString path = databasePath();
-    if (mustExist && !QFileInfo::exists(path))
+    // A read-only open never creates the file either.
+    if ((mustExist || readOnly) && !QFileInfo::exists(path))
         throw AppError(QStringLiteral("Database ") + path + QStringLiteral(" does not exist"));
     version_ = QString::fromLatin1(sqlite3_libversion());
 
     sqlite3 *h = nullptr;
     // One thread uses the connection, so it needs no mutex around every call (reading a
     // million rows makes tens of millions of them).
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &h,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc;
+    AperturaSoloLectura apertura;
+    if (readOnly) {
+        apertura = ElegirAperturaSoloLectura(LeerEstadoArchivoBase(path));
+        if (!apertura.rechazo.isEmpty())
+            throw AppError(apertura.rechazo);
+        const QString uri = UriSoloLectura(QFileInfo(path).absoluteFilePath(), apertura);
+        rc = sqlite3_open_v2(uri.toUtf8().constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    } else {
+        rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    }
     if (h == nullptr)
         throw AppError(QStringLiteral("out of memory"));
+    // A short write by another program then delays a statement instead of failing it.
+    sqlite3_busy_timeout(h, busyTimeout);
+    if (rc == SQLITE_OK && readOnly) {
+        // SQLite reads the file at the first statement. A -journal of an unfinished
+        // transaction, which it would have to roll back, makes that read fail with a
+        // bare "attempt to write a readonly database": say what it means. Any other
+        // failure is left to the checks and reads the open goes on with.
+        sqlite3_extended_result_codes(h, 1);
+        const int lectura = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        sqlite3_extended_result_codes(h, 0);
+        if (lectura == SQLITE_READONLY_ROLLBACK) {
+            sqlite3_close_v2(h);
+            throw AppError(QStringLiteral("The database's -journal file holds a transaction that was not finished; "
+                                          "reading the file needs it rolled back, which a read-only open does not do."));
+        }
+    }
     if (rc != SQLITE_OK) {
         // A handle that cannot reach its file is no session; say so now rather than
         // failing on the first read.
@@ -120,8 +149,6 @@ void SqliteConnection::connect() {
         sqlite3_close_v2(h);
         throw AppError(msg);
     }
-    // A short write by another program then delays a statement instead of failing it.
-    sqlite3_busy_timeout(h, busyTimeout);
     db_ = h;
     // Taken right after the open, so a write can later tell whether the path still names
     // this file. A database with no file of its own (in memory, temporary) has nothing
@@ -129,6 +156,8 @@ void SqliteConnection::connect() {
     const char *archivo = sqlite3_db_filename(h, "main");
     archivo_ = archivo ? QByteArray(archivo) : QByteArray();
     conIdentidad_ = !archivo_.isEmpty() && identidadDe(archivo_, &dispositivo_, &inodo_);
+    immutable_ = apertura.inmutable;
+    abiertaSoloLectura_ = readOnly;
     try {
         if (afterConnect)
             afterConnect();

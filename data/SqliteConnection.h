@@ -53,6 +53,12 @@ public:
     QString defaultExt = QStringLiteral(".db");
     // When on, connect() fails for a file that does not exist instead of creating it.
     bool mustExist = true;
+    // When on, connect() opens the file read-only so that nothing in it or beside it
+    // changes (see data/AperturaSoloLectura.h); applies from the next connect. While the
+    // database is open read-only, this way or because SQLite could open the file for
+    // reading only, every statement a query prepares that would write is refused with
+    // MensajeSoloLectura() before it runs.
+    bool readOnly = false;
     // How long a statement waits for a lock another program holds before it fails with
     // "database is locked", in milliseconds; applies from the next connect.
     int busyTimeout = 5000;
@@ -89,8 +95,15 @@ public:
     // True while a transaction the user began is open (SQLite is out of autocommit mode):
     // closing the connection now would roll it back.
     bool inTransaction() const;
-    // True when SQLite could open the file for reading only.
+    // True when SQLite could open the file for reading only (a read-only open included).
     bool readOnlyFile() const;
+    // True while the database is open read-only as immutable: no locks, and a change
+    // another program makes is not seen.
+    bool immutable() const { return db_ && immutable_; }
+    // True while the database is open through `readOnly`.
+    bool openedReadOnly() const { return db_ && abiertaSoloLectura_; }
+    // The refusal of a write while the database is open read-only.
+    static QString MensajeSoloLectura() { return QStringLiteral("The database is open read-only."); }
     sqlite3 *handle() const { return db_; }
     qint64 lastInsertRowid() const;
     QString errorMessage() const;
@@ -120,6 +133,8 @@ private:
     QString database_;
     QString version_;
     sqlite3 *db_ = nullptr;
+    bool immutable_ = false;
+    bool abiertaSoloLectura_ = false;
     std::vector<DataSetBase *> dataSets_;
     // The file opened, as SQLite resolved its name, and its device and inode then.
     QByteArray archivo_;

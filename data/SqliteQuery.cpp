@@ -148,9 +148,14 @@ Sentencia SqliteQuery::prepare(Sentencia preparada) {
     // writes come this way) first makes sure the file is still the one opened.
     conn_.comprobarAntesDeEjecutar(s.get());
     // A statement that changes the database ends another query's read first: SQLite
-    // refuses a change to a table being read ("database table is locked").
-    if (!sqlite3_stmt_readonly(s.get()))
+    // refuses a change to a table being read ("database table is locked"). While the
+    // database is open read-only (or its file could only be opened so) it is refused
+    // before it runs.
+    if (!sqlite3_stmt_readonly(s.get())) {
+        if (conn_.readOnlyFile())
+            throw AppError(SqliteConnection::MensajeSoloLectura());
         conn_.terminarLecturas(this);
+    }
     return s;
 }
 

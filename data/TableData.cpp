@@ -41,6 +41,7 @@ QString TableData::readOnlyNotice() const {
     case ReadOnlyReason::WithoutRowid: return QStringLiteral(" Read-only: WITHOUT ROWID table ");
     case ReadOnlyReason::RowidShadowed: return QStringLiteral(" Read-only: rowid, _rowid_ and oid are all columns ");
     case ReadOnlyReason::NoRoomForKey: return QStringLiteral(" Read-only: no room for the row key (SQLite column limit) ");
+    case ReadOnlyReason::Database: return QStringLiteral(" Read-only: the database is open read-only ");
     case ReadOnlyReason::None: break;
     }
     return QString();
@@ -84,6 +85,8 @@ void TableData::checkActive() const {
 }
 
 void TableData::checkWritable() const {
+    if (readOnlyReason_ == ReadOnlyReason::Database)
+        throw AppError(SqliteConnection::MensajeSoloLectura());
     if (readOnly())
         throw AppError(QStringLiteral("Cannot modify a read-only dataset"));
 }
@@ -375,6 +378,8 @@ void TableData::adoptar(Lectura &&lectura) {
     fields_ = std::move(lectura.fields);
     rows_ = std::move(lectura.rows);
     parciales_ = std::move(lectura.parciales);
+    if (lectura.reason == ReadOnlyReason::None && conn_.readOnlyFile())
+        lectura.reason = ReadOnlyReason::Database;
     readOnlyReason_ = lectura.reason;
     keyAlias_ = lectura.keyAlias;
     versionEsquema_ = lectura.version;
@@ -422,7 +427,7 @@ void TableData::refresh() {
     checkActive();
     if (editing())
         post();
-    const bool byKey = !readOnly();
+    const bool byKey = !keyName_.isEmpty();
     const int row = current_;
     const qint64 key = row >= 0 ? keyAt(row) : 0;
     close();

@@ -137,7 +137,9 @@ public:
 class TableData : public DataSetBase {
 public:
     enum class State { Closed, Browsing, Editing, Inserting };
-    enum class ReadOnlyReason { None, WithoutRowid, RowidShadowed, NoRoomForKey };
+    // Database: the file is open read-only (or SQLite could open it for reading only);
+    // the rows keep their key, they are only not written.
+    enum class ReadOnlyReason { None, WithoutRowid, RowidShadowed, NoRoomForKey, Database };
 
     explicit TableData(SqliteConnection &conn);
     ~TableData() override;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Tarnwick needs to build, run and test, and nothing when
-# they are all present already. Used by ./tarnwick and ./run-tests; `--dev` adds the tools
-# for looking at the program in a virtual display (Xvfb, screenshots, xdotool).
+# Installs the Debian 12 packages Tarnwick needs to build, run, test and package, and
+# nothing when they are all present already. Used by ./tarnwick, ./run-tests and
+# scripts/package.sh; `--dev` adds the tools for looking at the program in a virtual
+# display (Xvfb, screenshots, xdotool).
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,9 @@ packages=(
   fontconfig fonts-dejavu-core fonts-liberation
   poppler-utils
   qt6-image-formats-plugins
+  # The Debian package and its test: dpkg-shlibdeps, strip, the desktop entry, metainfo,
+  # MIME and man page checkers.
+  dpkg-dev binutils desktop-file-utils appstream shared-mime-info groff-base
 )
 if [ "${1:-}" = "--dev" ]; then
   packages+=(xvfb xauth imagemagick xdotool)

@@ -2,6 +2,7 @@
 #include "widgets/Comandos.h"
 
 #include "data/AppError.h"
+#include "data/SqliteConnection.h"
 #include "widgets/Prompts.h"
 
 #include <QAction>
@@ -54,4 +55,17 @@ bool TarnwickApp::notify(QObject *receiver, QEvent *event) {
         Q_ASSERT_X(false, "TarnwickApp::notify", "an exception escaped an event handler");
     }
     return false;
+}
+
+bool RechazadoSoloLectura(const SqliteConnection &conn) {
+    if (!conn.readOnlyFile())
+        return false;
+    prompts().mensaje(SqliteConnection::MensajeSoloLectura());
+    return true;
+}
+
+void HabilitarEscritura(const QList<QObject *> &controles, bool escribible) {
+    // QWidget and QAction both carry the property.
+    for (QObject *o : controles)
+        o->setProperty("enabled", escribible);
 }

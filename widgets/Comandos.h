@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QList>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -30,6 +31,17 @@ inline std::function<void()> comando(std::function<void()> f) {
 
 class QAction;
 class QMenu;
+class SqliteConnection;
+
+// While the database is open read-only (or SQLite could open its file for reading only),
+// a command that would change it is refused: "The database is open read-only." is shown
+// and the result is true. Its buttons and menu items are disabled besides; this catches
+// the ways in that bypass them (a double click, a key).
+bool RechazadoSoloLectura(const SqliteConnection &conn);
+// Enables the buttons and menu items of commands that change the database exactly when
+// `escribible`.
+void HabilitarEscritura(const QList<QObject *> &controles, bool escribible);
+
 // Adds a menu item named `objectName` whose command runs guarded; returns it.
 QAction *accionComando(QMenu *menu, const QString &text, const char *objectName, std::function<void()> command);
 

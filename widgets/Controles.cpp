@@ -5,8 +5,12 @@
 
 #include <QFont>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,4 +64,23 @@ QFont fuenteVentana() {
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(11);
     return f;
+}
+
+QIcon iconoCandado(const QPalette &pal) {
+    const qreal escala = 2.0; // sharp on dense screens
+    QPixmap pm(int(16 * escala), int(16 * escala));
+    pm.setDevicePixelRatio(escala);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor tinta = pal.color(QPalette::WindowText);
+    p.setPen(QPen(tinta, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(4.5, 1.5, 7, 8), 0, 180 * 16);
+    p.drawLine(QPointF(4.5, 5.5), QPointF(4.5, 7.5));
+    p.drawLine(QPointF(11.5, 5.5), QPointF(11.5, 7.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(tinta);
+    p.drawRoundedRect(QRectF(3, 7.5, 10, 7), 1.2, 1.2);
+    return QIcon(pm);
 }

@@ -9,6 +9,8 @@
 
 class CloseButton;
 class QFont;
+class QIcon;
+class QPalette;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -47,3 +49,6 @@ QListWidget *listaSimple(QWidget *parent, const char *name, const QString &acces
 
 // The main window's font (the program's font as well).
 QFont fuenteVentana();
+
+// A small padlock in the palette's text colour: what opens read-only.
+QIcon iconoCandado(const QPalette &pal);

@@ -3,10 +3,12 @@
 #include "widgets/DBNavigator.h"
 
 #include "data/AppError.h"
+#include "widgets/ColoresFijos.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 #include "widgets/TableDataController.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,14 +29,15 @@ const Definicion kBotones[DBNavigator::NumBotones] = {
 };
 
 // A 16×16 glyph drawn at twice the size for sharp edges on dense screens.
-QIcon glifo(DBNavigator::Boton b) {
+// Its colours are the layout's, or their like on a dark palette `pal`.
+QIcon glifo(DBNavigator::Boton b, const QPalette &pal) {
     const qreal s = 2.0;
     QPixmap pm(int(16 * s), int(16 * s));
     pm.setDevicePixelRatio(s);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor tinta(40, 60, 110);
+    const QColor tinta = ColorFijo(QColor(40, 60, 110), pal);
     p.setPen(Qt::NoPen);
     p.setBrush(tinta);
     auto triangulo = [&](QPointF a, QPointF b2, QPointF c) {
@@ -60,13 +63,13 @@ QIcon glifo(DBNavigator::Boton b) {
     case DBNavigator::Edit: triangulo({3, 11}, {13, 11}, {8, 4}); break;
     case DBNavigator::Post: {
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(30, 120, 50), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(ColorFijo(QColor(30, 120, 50), pal), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         const QPointF pts[] = {{3, 8.5}, {6.5, 12}, {13, 4}};
         p.drawPolyline(pts, 3);
         break;
     }
     case DBNavigator::Cancel:
-        p.setPen(QPen(QColor(170, 40, 40), 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(ColorFijo(QColor(170, 40, 40), pal), 2.2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(4, 4), QPointF(12, 12));
         p.drawLine(QPointF(12, 4), QPointF(4, 12));
         break;
@@ -99,7 +102,6 @@ DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent) {
         btn->setObjectName(nombreBoton(b));
         btn->setToolTip(QString::fromLatin1(kBotones[i].ayuda));
         btn->setAccessibleName(btn->toolTip()); // glyph-only: screen readers read the tooltip text
-        btn->setIcon(glifo(b));
         btn->setIconSize(QSize(16, 16));
         btn->setFixedSize(25, 25);
         btn->setFocusPolicy(Qt::NoFocus);
@@ -108,6 +110,10 @@ DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent) {
         botones_[i] = btn;
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    SeguirPaleta(this, [this] {
+        for (int i = 0; i < NumBotones; ++i)
+            botones_[i]->setIcon(glifo(Boton(i), QApplication::palette(this)));
+    });
     actualizar();
 }
 

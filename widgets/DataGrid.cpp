@@ -1,10 +1,12 @@
 // DataGrid, its painted headers and corner arrow, and the column chooser (see DataGrid.h).
 #include "widgets/DataGrid.h"
 
+#include "widgets/ColoresFijos.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QHBoxLayout>
@@ -29,9 +31,12 @@ QFont fuenteTitulos() {
     return f;
 }
 
-void pintarFijo(QPainter *p, const QRect &r) {
-    p->fillRect(r, kFijo);
-    p->setPen(kLinea);
+// The layout's colours are for a light palette; ColorFijo keeps their contrast on a dark one.
+QColor tintaFija(const QPalette &pal) { return ColorFijo(Qt::black, pal); }
+
+void pintarFijo(QPainter *p, const QRect &r, const QPalette &pal) {
+    p->fillRect(r, ColorFijo(kFijo, pal));
+    p->setPen(ColorFijo(kLinea, pal));
     p->drawLine(r.topRight(), r.bottomRight());
     p->drawLine(r.bottomLeft(), r.bottomRight());
 }
@@ -45,11 +50,12 @@ public:
 protected:
     void paintSection(QPainter *p, const QRect &r, int logical) const override {
         p->save();
-        pintarFijo(p, r);
+        const QPalette &pal = palette();
+        pintarFijo(p, r, pal);
         if (orientation() == Qt::Horizontal) {
             const QString t = model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString();
             const QRect tr = r.adjusted(3, 0, -3, -1);
-            p->setPen(Qt::black);
+            p->setPen(tintaFija(pal));
             p->setFont(font());
             p->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter,
                         p->fontMetrics().elidedText(t, Qt::ElideRight, tr.width()));
@@ -65,19 +71,19 @@ protected:
             case DataGrid::MarcaFila::Actual: {
                 const QPoint tri[3] = {QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()),
                                        QPoint(c.x() - 2, c.y() + 4)};
-                p->setPen(Qt::black);
-                p->setBrush(Qt::black);
+                p->setPen(tintaFija(pal));
+                p->setBrush(tintaFija(pal));
                 p->drawPolygon(tri, 3);
                 break;
             }
             case DataGrid::MarcaFila::Editando:
-                p->setPen(Qt::black);
+                p->setPen(tintaFija(pal));
                 p->drawLine(c.x(), c.y() - 4, c.x(), c.y() + 4);
                 p->drawLine(c.x() - 2, c.y() - 4, c.x() + 2, c.y() - 4);
                 p->drawLine(c.x() - 2, c.y() + 4, c.x() + 2, c.y() + 4);
                 break;
             case DataGrid::MarcaFila::Insertando:
-                p->setPen(Qt::black);
+                p->setPen(tintaFija(pal));
                 p->setFont(font());
                 p->drawText(r, Qt::AlignCenter, QStringLiteral("*"));
                 break;
@@ -108,10 +114,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        pintarFijo(&p, rect());
+        pintarFijo(&p, rect(), palette());
         const QPoint c = rect().center();
         const QPoint tri[3] = {QPoint(c.x() - 3, c.y() - 1), QPoint(c.x() + 3, c.y() - 1), QPoint(c.x(), c.y() + 2)};
-        p.setPen(isDown() ? QColor(0x00, 0x24, 0xCE) : QColor(Qt::black));
+        p.setPen(ColorFijo(isDown() ? QColor(0x00, 0x24, 0xCE) : QColor(Qt::black), palette()));
         p.setBrush(p.pen().color());
         p.drawPolygon(tri, 3);
     }
@@ -123,10 +129,14 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent) {
     setHorizontalHeader(new Cabecera(Qt::Horizontal, this));
     setVerticalHeader(new Cabecera(Qt::Vertical, this));
 
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, Qt::white);
-    pal.setColor(QPalette::AlternateBase, kAlterno);
-    setPalette(pal);
+    // White rows with every second one grey, or their like on a dark palette.
+    SeguirPaleta(this, [this] {
+        const QPalette app = QApplication::palette(this);
+        QPalette pal;
+        pal.setColor(QPalette::Base, ColorFijo(Qt::white, app));
+        pal.setColor(QPalette::AlternateBase, ColorFijo(kAlterno, app));
+        setPalette(pal);
+    });
     setAlternatingRowColors(true);
     setShowGrid(true);
     setGridStyle(Qt::SolidLine);

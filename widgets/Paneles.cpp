@@ -1,6 +1,8 @@
 // CloseButton, PanelSplitter and SoloNumeros (see Paneles.h).
 #include "widgets/Paneles.h"
 
+#include "widgets/ColoresFijos.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -23,7 +25,8 @@ void CloseButton::paintEvent(QPaintEvent *) {
     opt.text.clear();
     opt.icon = QIcon();
     p.drawComplexControl(QStyle::CC_ToolButton, opt);
-    QPen pen(isEnabled() ? QColor(0x40, 0x40, 0x40) : QColor(0xa0, 0xa0, 0xa0));
+    QPen pen(ColorFijo(isEnabled() ? QColor(0x40, 0x40, 0x40) : QColor(0xa0, 0xa0, 0xa0), palette(), QPalette::Button,
+                       QPalette::ButtonText));
     pen.setWidthF(1.6);
     p.setPen(pen);
     p.setRenderHint(QPainter::Antialiasing);

@@ -1,6 +1,8 @@
 // QtPrompts: the program's message boxes and file dialogs over Qt's own.
 #include "widgets/Prompts.h"
 
+#include "widgets/Mnemonicos.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -148,7 +150,10 @@ QString QtPrompts::guardarArchivo(const FileDialogOptions &opts) {
     return ejecutarDialogoArchivo(padre(parent_), opts, true);
 }
 
-int QtPrompts::ejecutar(QDialog &dialog) { return dialog.exec(); }
+int QtPrompts::ejecutar(QDialog &dialog) {
+    AsignarMnemonicos(&dialog);
+    return dialog.exec();
+}
 
 bool QtPrompts::imprimir(QPrinter *printer, PrintDialogOptions &opts) {
     if (!printer)

@@ -3,6 +3,7 @@
 // desktop's own tools make of them when they are installed), and the new-version check
 // against a local HTTP server.
 #include "common/Asociacion.h"
+#include "common/UComun.h"
 #include "common/Version.h"
 #include "data/AppError.h"
 #include "support/ServidorHttp.h"
@@ -245,6 +246,37 @@ TEST_F(AsociacionTest, IconIsCopiedOnceFromTheGivenPicture) {
     conIcono.asociar(QStringLiteral(".db"));
     EXPECT_EQ(leerArchivo(conIcono.archivoIcono()), QByteArray("\x89PNG fake"));
     EXPECT_TRUE(conIcono.archivoIcono().endsWith(QLatin1String("/share/icons/hicolor/256x256/apps/tarnwick.png")));
+}
+
+// An installed copy: its program in <prefix>/bin, its entry and icon in <prefix>/share.
+TEST_F(AsociacionTest, InstalledCopyKeepsItsSettingsInTheUsersFolderAndItsEntryAndIconInThePackage) {
+    TempDir prefijo;
+    const QString bin = prefijo.file(QStringLiteral("usr/bin"));
+    const QString share = prefijo.file(QStringLiteral("usr/share"));
+    QDir().mkpath(bin);
+    const QString icono = datos.file(QStringLiteral("logo.png"));
+    escribirArchivo(icono, "\x89PNG fake");
+
+    // Built, not installed: the entry says where the package would be, but it is not there.
+    EstablecerDirectorioAplicacion(bin);
+    EXPECT_TRUE(CarpetaDatosInstalada().isEmpty());
+    EXPECT_EQ(DirectorioConfiguracion(), bin + QLatin1Char('/'));
+
+    escribirEn(share + QStringLiteral("/applications/tarnwick.desktop"), "[Desktop Entry]\n");
+    escribirEn(share + QStringLiteral("/icons/hicolor/256x256/apps/tarnwick.png"), "\x89PNG package");
+    EXPECT_EQ(CarpetaDatosInstalada(), share + QLatin1Char('/'));
+    // Even where it could write (root can write /usr/bin), it keeps settings in the user's folder.
+    EXPECT_EQ(DirectorioConfiguracion().toStdString(), (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tarnwick/")).toStdString());
+    EstablecerDirectorioAplicacion(QString());
+
+    AsociacionFreedesktop instalado(programa, icono, datos.path(), share);
+    instalado.asociar(QStringLiteral(".db"));
+    EXPECT_EQ(archivosBajo(datos.path()),
+              QStringList({"applications/mimeapps.list", "logo.png", "mime/packages/x-tarnwick-db.xml"}));
+    EXPECT_EQ(texto(instalado.archivoMimeapps()),
+              QStringLiteral("[Default Applications]\napplication/x-tarnwick-db=tarnwick.desktop\n"));
+    // The package's own files stay as the package made them.
+    EXPECT_EQ(leerArchivo(share + QStringLiteral("/applications/tarnwick.desktop")), QByteArray("[Desktop Entry]\n"));
 }
 
 // What the desktop's own tools make of the files; each step needs its tool.
