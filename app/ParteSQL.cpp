@@ -46,6 +46,8 @@ ParteSQL::ParteSQL(MarcoVentana &marco, const ComponentesVentana &c) : marco_(ma
     DBGSQL->hide();
 }
 
+ParteSQL::~ParteSQL() { c_.LQuerySQL.removeListener(this); }
+
 QVector<PaginaParte> ParteSQL::paginas() const {
     return {{TabSheetSQLExecution, QStringLiteral("Last SQL Execution")}};
 }
@@ -215,7 +217,8 @@ void ParteSQL::BEjecutarSQLClick() {
         return;
     }
     // Prepared, not run: whether the first statement returns rows, and what follows it.
-    const PrimeraSentencia primera = analizarPrimera(c_.LConn, texto);
+    // The run below steps this same statement.
+    PrimeraSentencia primera = analizarPrimera(c_.LConn, texto);
     // A change to a database open read-only is refused before anything runs.
     if (primera.preparada && !primera.soloLectura && RechazadoSoloLectura(c_.LConn))
         return;
@@ -231,9 +234,10 @@ void ParteSQL::BEjecutarSQLClick() {
     QElapsedTimer reloj;
     if (MuestraFilas(texto, primera.columnas)) {
         reloj.start();
-        EjecutarConsulta(texto); // reports its own errors; the run goes on either way
+        // Reports its own errors; the run goes on either way.
+        EjecutarConsulta(texto, std::move(primera.sentencia));
         marco_.ponerEstado(2, QStringLiteral("Last Query Execution Time: ") + QString::number(reloj.elapsed()) +
-                           QStringLiteral(" ms"));
+                                  QStringLiteral(" ms"));
         alHistorial();
         marco_.mostrarPestana(MarcoVentana::Pestana::Resultado);
         MemoLastSQLQuery->setPlainText(MemoSQL->lineas().join(QLatin1Char('\n')).trimmed());
@@ -244,13 +248,13 @@ void ParteSQL::BEjecutarSQLClick() {
     try {
         CursorEspera espera;
         reloj.start();
-        EjecutarSentenciaAtendida(texto);
+        EjecutarSentenciaAtendida(texto, std::move(primera.sentencia));
     } catch (const AppError &e) {
         prompts().mensaje(QStringLiteral("SQL Error. Detail: \r") + e.texto());
         return;
     }
     marco_.ponerEstado(2, QStringLiteral("Last Query Execution Time: ") + QString::number(reloj.elapsed()) +
-                       QStringLiteral(" ms"));
+                              QStringLiteral(" ms"));
     alHistorial();
     avisarResto();
 }

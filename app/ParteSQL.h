@@ -22,9 +22,10 @@ class QPushButton;
 class QueryModel;
 class SqlEditor;
 
-class ParteSQL : public ParteVentana {
+class ParteSQL : public ParteVentana, private SqliteQueryListener {
 public:
     ParteSQL(MarcoVentana &marco, const ComponentesVentana &c);
+    ~ParteSQL() override;
 
     QWidget *widget() const override { return PanelSQLQuery; }
     // The result tab.
@@ -63,7 +64,8 @@ public:
     ResultWriter LOutputGrillaSQL;
     QStringList historial() const;
     // Opens a row-returning statement into the result; reports its own errors.
-    void EjecutarConsulta(const QString &sql);
+    // `preparada`: the statement already prepared from `sql`, when the caller has it.
+    void EjecutarConsulta(const QString &sql, Sentencia preparada = Sentencia());
     // Runs a row-returning statement into the result tab, brings the tab forward and
     // shows the statement above the grid.
     void AbrirEnResultado(const QString &sql);
@@ -128,10 +130,14 @@ private:
     // or as over.
     void ponerEnCursoSQL(bool enCurso);
     // A statement that returns no rows, run from the SQL panel: Stop interrupts it.
-    void EjecutarSentenciaAtendida(const QString &sql);
+    void EjecutarSentenciaAtendida(const QString &sql, Sentencia preparada);
     // Saves the result with progress in the status line; Stop ends the save.
     void GuardarResultadoAtendido(const QString &path);
     void guardarResultado(const QString &extension, const QString &tipo);
+    // The result's reading, heard after the grid's model: the grid shows once rows
+    // arrive, the status line counts them, Stop goes off when the reading ends.
+    void rowsFetched(int first, int count) override;
+    void fetchEnded() override;
 
     MarcoVentana &marco_;
     ComponentesVentana c_;

@@ -88,22 +88,8 @@ void ParteSQL::conectarLectura() {
     }
     ponerEnCursoSQL(false);
 
-    // After the handlers already set (the grid model's among them).
-    auto antesFetch = c_.LQuerySQL.afterFetch;
-    c_.LQuerySQL.afterFetch = [this, antesFetch](int first, int count) {
-        if (antesFetch)
-            antesFetch(first, count);
-        if (DBGSQL->isHidden() && c_.LQuerySQL.recordCount() > 0)
-            DBGSQL->show();
-        ActualizarEstadoSQL();
-    };
-    auto antesFin = c_.LQuerySQL.afterFetchEnd;
-    c_.LQuerySQL.afterFetchEnd = [this, antesFin] {
-        if (antesFin)
-            antesFin();
-        ponerEnCursoSQL(false);
-        ActualizarEstadoSQL();
-    };
+    // After the grid's model, which registered first.
+    c_.LQuerySQL.addListener(this);
     connect(DBGSQL, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &i) { ejecutarComando([&] { VerValorSQL(i); }); });
     connect(LecturaSQL, &LecturaResultado::fallo, this, [this](const QString &texto) {
@@ -112,6 +98,17 @@ void ParteSQL::conectarLectura() {
         ActualizarEstadoSQL();
         prompts().mensaje(QStringLiteral("SQL Error.\r") + texto);
     });
+}
+
+void ParteSQL::rowsFetched(int, int) {
+    if (DBGSQL->isHidden() && c_.LQuerySQL.recordCount() > 0)
+        DBGSQL->show();
+    ActualizarEstadoSQL();
+}
+
+void ParteSQL::fetchEnded() {
+    ponerEnCursoSQL(false);
+    ActualizarEstadoSQL();
 }
 
 void ParteSQL::VerValorSQL(const QModelIndex &celda, bool siempre) {
@@ -168,7 +165,7 @@ void ParteSQL::ActualizarEstadoSQL() {
     StatusBarLastSQL->setToolTip(ms >= 0 ? QStringLiteral("Rows read in %1 ms").arg(ms) : QString());
 }
 
-void ParteSQL::EjecutarConsulta(const QString &sql) {
+void ParteSQL::EjecutarConsulta(const QString &sql, Sentencia preparada) {
     try {
         CursorEspera espera;
         TerminarLecturaSQL();
@@ -179,7 +176,7 @@ void ParteSQL::EjecutarConsulta(const QString &sql) {
         {
             TramoEspera tramo(esperaSQL_);
             // The first rows: one slice's worth.
-            c_.LQuerySQL.openFirstRows(LecturaSQL->rebanadaMs);
+            c_.LQuerySQL.openFirstRows(LecturaSQL->rebanadaMs, std::move(preparada));
         }
         DBGSQL->setVisible(c_.LQuerySQL.recordCount() > 0);
         if (c_.LQuerySQL.fetching())
@@ -195,7 +192,7 @@ void ParteSQL::EjecutarConsulta(const QString &sql) {
     }
 }
 
-void ParteSQL::EjecutarSentenciaAtendida(const QString &sql) {
+void ParteSQL::EjecutarSentenciaAtendida(const QString &sql, Sentencia preparada) {
     ponerEnCursoSQL(true);
     c_.LQueryEjecutador1.whileWaiting = [this] {
         esperaSQL_.atender();
@@ -210,7 +207,7 @@ void ParteSQL::EjecutarSentenciaAtendida(const QString &sql) {
             w->ponerEnCursoSQL(w->c_.LQuerySQL.fetching());
         }
     } fin{this};
-    marco_.EjecutarSentencia(sql);
+    marco_.EjecutarSentencia(sql, std::move(preparada));
 }
 
 void ParteSQL::GuardarResultadoAtendido(const QString &path) {

@@ -17,6 +17,8 @@
 // each part as ComponentesVentana.
 #pragma once
 
+#include "data/SqliteQuery.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -28,8 +30,6 @@ class Configuracion;
 class EsquemaCache;
 class QAction;
 class QWidget;
-class SqliteConnection;
-class SqliteQuery;
 class TableData;
 class TIndice;
 class TPrinterObj;
@@ -108,8 +108,9 @@ public:
     virtual void ImprimirLineasSQL(const QStringList &lineas) = 0;
 
     // ---- The runners every part sends its SQL through ----
-    // A statement that returns no rows; errors reach the caller.
-    virtual void EjecutarSentencia(const QString &sql) = 0;
+    // A statement that returns no rows; errors reach the caller. `preparada`: the
+    // statement already prepared from `sql`, when the caller has it (analizarPrimera).
+    virtual void EjecutarSentencia(const QString &sql, Sentencia preparada = Sentencia()) = 0;
     // A row-returning statement into the SQL panel's result; reports its own errors.
     virtual void EjecutarConsulta(const QString &sql) = 0;
     // The stored CREATE statement of the main database's object of that type (a table's by

@@ -116,7 +116,7 @@ public:
     void LConnBeforeDisconnect();
     void LConnAfterDisconnect();
     // Runs a statement that returns no rows; errors reach the caller.
-    void EjecutarSentencia(const QString &sql) override;
+    void EjecutarSentencia(const QString &sql, Sentencia preparada = Sentencia()) override;
     // Opens a row-returning statement into LQuerySQL; reports its own errors.
     void EjecutarConsulta(const QString &sql) override;
     QString ObtenerSQLCreacion(const QString &nombre, const QString &tipo = QStringLiteral("table")) override;

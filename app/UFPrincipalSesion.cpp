@@ -141,12 +141,12 @@ void TFPrincipal::LConnAfterDisconnect() {
     ReconstruirMenuReabrir();
 }
 
-void TFPrincipal::EjecutarSentencia(const QString &sql) {
+void TFPrincipal::EjecutarSentencia(const QString &sql, Sentencia preparada) {
     // A result still being read holds a statement open, which would lock out a change
     // to the tables it reads.
     TerminarLecturaSQL();
     LQueryEjecutador1.close();
     LQueryEjecutador1.setSQL(sql);
-    LQueryEjecutador1.execSQL();
+    LQueryEjecutador1.execSQL(std::move(preparada));
 }
 

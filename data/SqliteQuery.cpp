@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -82,7 +83,7 @@ PrimeraSentencia analizarPrimera(SqliteConnection &conn, const QString &sql) {
     sqlite3_stmt *crudo = nullptr;
     const char *resto = nullptr;
     const int rc = sqlite3_prepare_v2(conn.handle(), utf8.constData(), int(utf8.size()), &crudo, &resto);
-    const Sentencia stmt(crudo);
+    Sentencia stmt(crudo);
     if (rc != SQLITE_OK || !stmt)
         return p;
     p.preparada = true;
@@ -90,6 +91,7 @@ PrimeraSentencia analizarPrimera(SqliteConnection &conn, const QString &sql) {
     p.soloLectura = sqlite3_stmt_readonly(stmt.get()) != 0;
     if (resto)
         p.restantes = contarSentencias(QString::fromUtf8(resto, int(utf8.constData() + utf8.size() - resto)));
+    p.sentencia = std::move(stmt);
     return p;
 }
 
@@ -116,14 +118,32 @@ SqliteQuery::SqliteQuery(SqliteConnection &conn) : conn_(conn) { conn_.registerD
 SqliteQuery::~SqliteQuery() {
     beforeClose = nullptr;
     afterClose = nullptr;
+    // The views hear nothing of the close below: they forget the query now.
+    notify([](SqliteQueryListener *l) { l->queryDestroyed(); });
+    listeners_.clear();
     close();
     conn_.unregisterDataSet(this);
 }
 
-Sentencia SqliteQuery::prepare() {
+void SqliteQuery::addListener(SqliteQueryListener *l) { listeners_.push_back(l); }
+
+void SqliteQuery::removeListener(SqliteQueryListener *l) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+}
+
+template <class F> void SqliteQuery::notify(F f) {
+    // A listener may remove itself (or another) while it hears: only those still
+    // registered hear on.
+    const std::vector<SqliteQueryListener *> copia(listeners_);
+    for (SqliteQueryListener *l : copia)
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end())
+            f(l);
+}
+
+Sentencia SqliteQuery::prepare(Sentencia preparada) {
     if (!conn_.connected())
         conn_.connect();
-    Sentencia s = prepararPrimera(conn_.handle(), parsearParametros(sql_));
+    Sentencia s = preparada ? std::move(preparada) : prepararPrimera(conn_.handle(), parsearParametros(sql_));
     // Every statement that writes (a post aside, all of the program's and the user's
     // writes come this way) first makes sure the file is still the one opened.
     conn_.comprobarAntesDeEjecutar(s.get());
@@ -203,11 +223,11 @@ private:
 
 void SqliteQuery::open() { openFirstRows(-1); }
 
-void SqliteQuery::openFirstRows(int ms) {
+void SqliteQuery::openFirstRows(int ms, Sentencia preparada) {
     if (active_)
         return;
     fetchClock_.start();
-    Sentencia holder = prepare();
+    Sentencia holder = prepare(std::move(preparada));
     Columnas cols = describir(holder.get());
 
     rows_.reset(int(cols.fieldCols.size()));
@@ -234,6 +254,7 @@ void SqliteQuery::openFirstRows(int ms) {
     current_ = rows_.rowCount() > 0 ? 0 : -1;
     bof_ = true;
     eof_ = rows_.rowCount() == 0;
+    notify([](SqliteQueryListener *l) { l->queryOpened(); });
     if (afterOpen)
         afterOpen();
     if (rows_.rowCount() > 0)
@@ -327,14 +348,21 @@ bool SqliteQuery::fetchMore(int ms) {
             bof_ = true;
         }
         eof_ = false;
+        notify([first, added](SqliteQueryListener *l) { l->rowsFetched(first, added); });
         if (afterFetch)
             afterFetch(first, added);
         if (first == 0)
             scrolled();
     }
-    if (!fetching() && afterFetchEnd)
-        afterFetchEnd();
+    if (!fetching())
+        fetchEnded();
     return fetching();
+}
+
+void SqliteQuery::fetchEnded() {
+    notify([](SqliteQueryListener *l) { l->fetchEnded(); });
+    if (afterFetchEnd)
+        afterFetchEnd();
 }
 
 void SqliteQuery::stopFetching() {
@@ -345,8 +373,7 @@ void SqliteQuery::stopFetching() {
     if (!fetching())
         return;
     endFetch(FetchState::Stopped);
-    if (afterFetchEnd)
-        afterFetchEnd();
+    fetchEnded();
 }
 
 void SqliteQuery::rerun(const std::function<void(const Cell *cells)> &fila) {
@@ -371,9 +398,9 @@ void SqliteQuery::rerun(const std::function<void(const Cell *cells)> &fila) {
     terminarSentencia(conn_.handle(), holder, rc);
 }
 
-void SqliteQuery::execSQL() {
+void SqliteQuery::execSQL(Sentencia preparada) {
     close();
-    Sentencia stmt = prepare();
+    Sentencia stmt = prepare(std::move(preparada));
     stepClock_.start();
     stopAsked_ = false;
     Vigilancia vigilancia(conn_.handle(), bool(whileWaiting), &SqliteQuery::onProgress, this);
@@ -389,6 +416,7 @@ void SqliteQuery::close() {
         return;
     if (beforeClose)
         beforeClose();
+    notify([](SqliteQueryListener *l) { l->queryClosing(); });
     active_ = false;
     // A reading still going ends here: the statement is finalised with the rows.
     pendiente_.reset();
@@ -400,11 +428,13 @@ void SqliteQuery::close() {
     hasRowId_ = false;
     current_ = -1;
     eof_ = bof_ = true;
+    notify([](SqliteQueryListener *l) { l->queryClosed(); });
     if (afterClose)
         afterClose();
 }
 
 void SqliteQuery::scrolled() {
+    notify([](SqliteQueryListener *l) { l->queryScrolled(); });
     if (afterScroll)
         afterScroll();
 }

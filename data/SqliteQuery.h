@@ -41,6 +41,22 @@ using Sentencia = std::unique_ptr<sqlite3_stmt, FinalizarSentencia>;
 // Replaces named parameters outside quoted text and comments by "?" and "::" by ":".
 QString parsearParametros(const QString &sql);
 
+// A view over a query (the result grid's model, the reading of a large result) hears of
+// its events here. Listeners hear in the order they registered, before the owner's
+// handler of the same event (after it for the closing that starts a close), so a view is
+// up to date when the owner's handler runs.
+class SqliteQueryListener {
+public:
+    virtual ~SqliteQueryListener() = default;
+    virtual void queryOpened() {}
+    virtual void queryScrolled() {}   // the current row moved
+    virtual void queryClosing() {}
+    virtual void queryClosed() {}
+    virtual void rowsFetched(int /*first*/, int /*count*/) {} // appended by fetchMore
+    virtual void fetchEnded() {}      // a reading after openFirstRows ended
+    virtual void queryDestroyed() {}  // the query is going away: forget it
+};
+
 class SqliteQuery : public DataSetBase {
 public:
     explicit SqliteQuery(SqliteConnection &conn);
@@ -56,8 +72,9 @@ public:
     // current. Does nothing when already open. Throws AppError with SQLite's message.
     void open();
     void close() override;
-    // Runs the first statement of the text to its end without keeping rows.
-    void execSQL();
+    // Runs the first statement of the text to its end without keeping rows. `preparada`,
+    // when given, is that statement already prepared (analizarPrimera): it runs as it is.
+    void execSQL(Sentencia preparada = Sentencia());
     bool active() const { return active_; }
 
     // ---- Reading in slices ----------------------------------------------------------
@@ -70,8 +87,9 @@ public:
     };
     // Like open(), but reads rows only for about `ms` milliseconds (every row when the
     // statement ends sooner; a negative `ms` reads them all). afterOpen runs with the
-    // rows read so far; the statement stays open while fetching().
-    void openFirstRows(int ms);
+    // rows read so far; the statement stays open while fetching(). `preparada`, when
+    // given, is the text's first statement already prepared: it is read as it is.
+    void openFirstRows(int ms, Sentencia preparada = Sentencia());
     // Reads on for about `ms` milliseconds; returns fetching(). Rows read go to
     // afterFetch, the end of the reading to afterFetchEnd. A step error closes the
     // query (its rows go, as with open()) and throws AppError with SQLite's message.
@@ -133,7 +151,11 @@ public:
     bool hasRowId() const { return hasRowId_; }
     const RowStore &rows() const { return rows_; }
 
-    // Events for the views over this query.
+    // Views over this query; a listener removes itself before it goes.
+    void addListener(SqliteQueryListener *l);
+    void removeListener(SqliteQueryListener *l);
+
+    // The owner's handlers of the query's events.
     std::function<void()> afterOpen;
     std::function<void()> afterScroll;
     std::function<void()> beforeClose;
@@ -151,8 +173,11 @@ public:
     std::function<bool()> whileWaiting;
 
 private:
-    Sentencia prepare();
+    // The text's first statement: `preparada` when given, else prepared now.
+    Sentencia prepare(Sentencia preparada = Sentencia());
     void scrolled();
+    void fetchEnded();
+    template <class F> void notify(F f);
     // Steps the open statement, keeping rows, for about `ms` ms (all when negative).
     // Ends the reading when the statement ends, a stop is asked for or the ceiling is
     // reached; a step error finalises the statement and throws.
@@ -162,6 +187,7 @@ private:
     static int onProgress(void *self);
 
     SqliteConnection &conn_;
+    std::vector<SqliteQueryListener *> listeners_;
     QString sql_;
     bool active_ = false;
     RowStore rows_;
@@ -187,12 +213,15 @@ private:
 };
 
 // The first statement of a text as SQLite reads it: prepared (after parameter parsing)
-// but never run, so nothing in the database changes.
+// but not run, so nothing in the database changes. The statement is kept, so the run
+// that follows (openFirstRows, execSQL) steps this same statement instead of preparing
+// the text again.
 struct PrimeraSentencia {
     bool preparada = false; // false when it does not prepare: running it shows the error
     int columnas = 0;       // result columns; above 0 the statement returns rows
     bool soloLectura = false;
     int restantes = 0;      // statements after it, which a run leaves out
+    Sentencia sentencia;    // empty when it did not prepare
 };
 PrimeraSentencia analizarPrimera(SqliteConnection &conn, const QString &sql);
 

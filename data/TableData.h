@@ -49,6 +49,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class LecturaValor;
+struct FinalizarSentencia; // data/SqliteQuery.h
+using Sentencia = std::unique_ptr<sqlite3_stmt, FinalizarSentencia>;
 
 // What a column holds, from its declared type; decides display, editing and conversion.
 enum class FieldKind {
@@ -268,6 +270,24 @@ public:
     const RowStore &rows() const { return *rows_; }
 
 private:
+    // The steps of open(), in order, filling a Lectura that becomes the data set's at the
+    // end (a failing step leaves the data set closed as it was).
+    struct Lectura;
+    // The table's columns, the row key's name (keyName_, empty when the rows cannot be
+    // addressed, with `reason` saying why) and the SELECT that reads them.
+    Sentencia elegirClave(sqlite3 *db, QStringList &columns, ReadOnlyReason &reason);
+    // The INTEGER PRIMARY KEY column the row key stands for, -1 when none.
+    int columnaDeLaClave(sqlite3 *db, const QStringList &columns) const;
+    // The fields of the SELECT's columns (the key left out), their kinds from the
+    // declared types, and which are generated.
+    std::vector<FieldInfo> camposDe(sqlite3 *db, sqlite3_stmt *stmt) const;
+    // Every row (up to maxRecords_), large values cut to their start.
+    void leerFilas(sqlite3 *db, Sentencia primera, Lectura &lectura);
+    // The rows read become the data set's, the first current, and the views hear of it.
+    void adoptar(Lectura &&lectura);
+    // Asserts what holds between any two operations (builds with assertions only).
+    void comprobarEstado() const;
+
     void checkActive() const;
     void checkWritable() const;
     void checkEditing() const;

@@ -7,48 +7,31 @@
 
 #include <QPainter>
 #include <QPixmap>
-#include <QPointer>
 
 QueryModel::QueryModel(SqliteQuery *query, QObject *parent) : QAbstractTableModel(parent), query_(query) {
-    // The query outlives no one in particular: handlers check that the model still exists.
-    QPointer<QueryModel> self(this);
-    auto prevOpen = query_->afterOpen;
-    query_->afterOpen = [self, prevOpen] {
-        if (self) self->reiniciar();
-        if (prevOpen) prevOpen();
-    };
-    auto prevBeforeClose = query_->beforeClose;
-    query_->beforeClose = [self, prevBeforeClose] {
-        if (prevBeforeClose) prevBeforeClose();
-        if (self && !self->reseteando_) {
-            self->reseteando_ = true;
-            self->beginResetModel();
-        }
-    };
-    auto prevAfterClose = query_->afterClose;
-    query_->afterClose = [self, prevAfterClose] {
-        if (self && self->reseteando_) {
-            self->filas_ = 0;
-            self->reseteando_ = false;
-            self->endResetModel();
-        }
-        if (prevAfterClose) prevAfterClose();
-    };
-    auto prevFetch = query_->afterFetch;
-    query_->afterFetch = [self, prevFetch](int first, int count) {
-        if (self) self->filasLeidas();
-        if (prevFetch) prevFetch(first, count);
-    };
-    auto prevFetchEnd = query_->afterFetchEnd;
-    query_->afterFetchEnd = [self, prevFetchEnd] {
-        if (self) self->anunciarFilas();
-        if (prevFetchEnd) prevFetchEnd();
-    };
-    auto prevScroll = query_->afterScroll;
-    query_->afterScroll = [self, prevScroll] {
-        if (self) emit self->filaActualMovida(self->query_->currentRow());
-        if (prevScroll) prevScroll();
-    };
+    query_->addListener(this);
+}
+
+QueryModel::~QueryModel() {
+    if (query_)
+        query_->removeListener(this);
+}
+
+void QueryModel::queryScrolled() { emit filaActualMovida(query_->currentRow()); }
+
+void QueryModel::queryClosing() {
+    if (!reseteando_) {
+        reseteando_ = true;
+        beginResetModel();
+    }
+}
+
+void QueryModel::queryClosed() {
+    if (reseteando_) {
+        filas_ = 0;
+        reseteando_ = false;
+        endResetModel();
+    }
 }
 
 void QueryModel::reiniciar() {

@@ -6,10 +6,9 @@
 // and a BLOB as a small symbol, never as its bytes; a long text shows its start (see
 // vistaPrevia), so no view ever lays out or measures a value of megabytes.
 //
-// The model follows the query through its events: it resets when the query opens and
-// closes, and reports moves of the query's current row (see enlazarGrilla). It keeps
-// whatever handlers the owner set on those events before creating the model and runs
-// them after its own; an owner that sets them later must call reiniciar() itself.
+// The model follows the query through its events as one of its listeners: it resets when
+// the query opens and closes, and reports moves of the query's current row (see
+// enlazarGrilla). The owner's own handlers of those events run after the model's.
 //
 // While the query reads its rows in slices, the model shows the rows read so far and
 // tells the views of new ones in batches (the first rows at once, then at most about
@@ -19,18 +18,19 @@
 #pragma once
 
 #include "data/RowStore.h"
+#include "data/SqliteQuery.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QIcon>
 
-class SqliteQuery;
 class DataGrid;
 
-class QueryModel : public QAbstractTableModel {
+class QueryModel : public QAbstractTableModel, private SqliteQueryListener {
     Q_OBJECT
 public:
     explicit QueryModel(SqliteQuery *query, QObject *parent = nullptr);
+    ~QueryModel() override;
 
     SqliteQuery *query() const { return query_; }
 
@@ -60,6 +60,14 @@ signals:
 
 private:
     void filasLeidas();
+    // The query's events.
+    void queryOpened() override { reiniciar(); }
+    void queryScrolled() override;
+    void queryClosing() override;
+    void queryClosed() override;
+    void rowsFetched(int, int) override { filasLeidas(); }
+    void fetchEnded() override { anunciarFilas(); }
+    void queryDestroyed() override { query_ = nullptr; }
 
     SqliteQuery *query_;
     bool reseteando_ = false;

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -103,6 +104,72 @@ TEST_F(LecturaParcial, ASlicedReadEqualsAWholeRead) {
     EXPECT_EQ(parcial.fieldNames(), (QStringList{"id", "name", "r", "b", "note", "name_1"}));
     esperarIguales(entera, parcial);
     EXPECT_EQ(sentenciasAbiertas(conn.handle()), 0);
+}
+
+// Hears a query's events into a shared log.
+class Oyente : public SqliteQueryListener {
+public:
+    Oyente(const char *nombre, QStringList &log) : nombre_(QString::fromLatin1(nombre)), log_(log) {}
+    std::function<void()> alTerminar;
+
+private:
+    void queryOpened() override { log_ << nombre_ + QStringLiteral(" open"); }
+    void queryScrolled() override { log_ << nombre_ + QStringLiteral(" scroll"); }
+    void queryClosing() override { log_ << nombre_ + QStringLiteral(" closing"); }
+    void queryClosed() override { log_ << nombre_ + QStringLiteral(" closed"); }
+    void rowsFetched(int first, int) override { log_ << nombre_ + QStringLiteral(" rows from %1").arg(first); }
+    void fetchEnded() override {
+        log_ << nombre_ + QStringLiteral(" end");
+        if (alTerminar)
+            alTerminar();
+    }
+    void queryDestroyed() override { log_ << nombre_ + QStringLiteral(" gone"); }
+
+    QString nombre_;
+    QStringList &log_;
+};
+
+TEST_F(LecturaParcial, ListenersHearBeforeTheOwnerAndMayLeaveWhileHearing) {
+    QStringList log;
+    Oyente a("a", log), b("b", log);
+    {
+        SqliteQuery q(conn);
+        q.addListener(&a);
+        q.addListener(&b);
+        q.afterOpen = [&] { log << QStringLiteral("owner open"); };
+        q.afterFetch = [&](int, int) { log << QStringLiteral("owner rows"); };
+        q.afterFetchEnd = [&] { log << QStringLiteral("owner end"); };
+        q.beforeClose = [&] { log << QStringLiteral("owner closing"); };
+        q.afterClose = [&] { log << QStringLiteral("owner closed"); };
+        q.setSQL(QStringLiteral("SELECT id FROM t WHERE id <= 3"));
+        q.openFirstRows(-1);
+        EXPECT_EQ(log, (QStringList{"a open", "b open", "owner open", "a scroll", "b scroll"}));
+        log.clear();
+        // The owner starts a close before the views do, and hears the end after them.
+        q.close();
+        EXPECT_EQ(log, (QStringList{"owner closing", "a closing", "b closing", "a closed", "b closed", "owner closed"}));
+
+        q.setSQL(sql);
+        q.openFirstRows(0);
+        log.clear();
+        q.fetchMore(0);
+        ASSERT_GE(log.size(), 3);
+        EXPECT_EQ(log.mid(0, 3), (QStringList{QStringLiteral("a rows from %1").arg(32),
+                                              QStringLiteral("b rows from %1").arg(32), "owner rows"}));
+        // A listener that leaves while it hears, taking another with it: that one hears
+        // nothing more of this event or any other.
+        a.alTerminar = [&] {
+            q.removeListener(&a);
+            q.removeListener(&b);
+        };
+        log.clear();
+        q.stopFetching();
+        EXPECT_EQ(log, (QStringList{"a end", "owner end"}));
+        q.addListener(&b);
+        log.clear();
+    }
+    // A query going away tells its views, and no close after that.
+    EXPECT_EQ(log, QStringList{"b gone"});
 }
 
 TEST_F(LecturaParcial, AResultThatEndsWithinTheFirstSliceIsComplete) {

@@ -90,11 +90,17 @@ TEST_F(GridTest, ModelFollowsTheQueryFields) {
 TEST_F(GridTest, ModelKeepsTheOwnersHandlers) {
     int abiertas = 0, movidas = 0;
     q.afterOpen = [&] { ++abiertas; };
-    q.afterScroll = [&] { ++movidas; };
     QueryModel m(&q);
+    // A handler set after the model runs after it too: the model has the rows by then.
+    int filasAlMoverse = -1;
+    q.afterScroll = [&] {
+        ++movidas;
+        filasAlMoverse = m.rowCount();
+    };
     abrir("SELECT a FROM t");
     EXPECT_EQ(abiertas, 1);
     EXPECT_EQ(movidas, 1);
+    EXPECT_EQ(filasAlMoverse, 3);
     {
         QueryModel otro(&q); // a model gone before its query leaves it working
     }

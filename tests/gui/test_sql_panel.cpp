@@ -11,6 +11,8 @@
 #include "widgets/QueryModel.h"
 #include "widgets/SqlEditor.h"
 
+#include <sqlite3.h>
+
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
@@ -96,6 +98,31 @@ TEST_F(PanelSQLTest, FailuresOnEachPath) {
     ejecutar(QString());
     EXPECT_EQ(p.mensajes().last(), QStringLiteral("No SQL Statement to execute"));
     EXPECT_EQ(historial().size(), 1);
+}
+
+namespace {
+// SQLite asks the authorizer while it compiles a statement: a SELECT, or an UPDATE of
+// one column, is one call per prepare.
+int contarCompilaciones(void *n, int accion, const char *, const char *, const char *, const char *) {
+    if (accion == SQLITE_SELECT || accion == SQLITE_UPDATE)
+        ++*static_cast<int *>(n);
+    return SQLITE_OK;
+}
+} // namespace
+
+TEST_F(PanelSQLTest, ExecutePreparesTheStatementOnceOnEitherPath) {
+    TFPrincipal &v = abrirBase();
+    int compilaciones = 0;
+    sqlite3_set_authorizer(v.LConn.handle(), contarCompilaciones, &compilaciones);
+    ejecutar(QStringLiteral("SELECT a FROM t"));
+    EXPECT_EQ(compilaciones, 1);
+    EXPECT_EQ(v.sql().StatusBarLastSQL->text(), QStringLiteral(" Records: 1/3"));
+    compilaciones = 0;
+    ejecutar(QStringLiteral("UPDATE t SET a = a + 10"));
+    EXPECT_EQ(compilaciones, 1);
+    sqlite3_set_authorizer(v.LConn.handle(), nullptr, nullptr);
+    EXPECT_EQ(filas(db, QStringLiteral("SELECT a FROM t ORDER BY a")), (QStringList{"11", "12", "13"}));
+    EXPECT_TRUE(p.mensajes().isEmpty());
 }
 
 TEST_F(PanelSQLTest, OnlyTheFirstStatementRunsAndTheUserIsToldOfTheRest) {
