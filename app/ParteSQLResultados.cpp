@@ -11,6 +11,7 @@
 
 #include "common/ResultadoGrande.h"
 #include "data/AppError.h"
+#include "data/EjecucionScript.h"
 #include "widgets/AbrirValor.h"
 #include "widgets/Comandos.h"
 #include "widgets/DataGrid.h"
@@ -124,6 +125,8 @@ void ParteSQL::TerminarLecturaSQL() {
 
 void ParteSQL::BPararSQLClick() {
     paradaPedida_ = true;
+    if (script_)
+        script_->detener();
     // Whichever is running: a read of the result (between slices or inside a step), or
     // a statement that returns no rows (inside its step).
     c_.LQuerySQL.stopFetching();
