@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@ QString archivoHistorial() { return DirectorioConfiguracion() + QStringLiteral("
 
 ParteSQL::ParteSQL(MarcoVentana &marco, const ComponentesVentana &c) : marco_(marco), c_(c) {
     construirPestana();
+    construirPestanaScript();
     construirPanel();
     conectar();
     conectarLectura();
@@ -49,7 +51,8 @@ ParteSQL::ParteSQL(MarcoVentana &marco, const ComponentesVentana &c) : marco_(ma
 ParteSQL::~ParteSQL() { c_.LQuerySQL.removeListener(this); }
 
 QVector<PaginaParte> ParteSQL::paginas() const {
-    return {{TabSheetSQLExecution, QStringLiteral("Last SQL Execution")}};
+    return {{TabSheetSQLExecution, QStringLiteral("Last SQL Execution")},
+            {TabSheetScriptLog, QStringLiteral("Script Log")}};
 }
 
 void ParteSQL::leerAjustes(const Configuracion &config) {
@@ -66,9 +69,13 @@ void ParteSQL::guardarAjustes(Configuracion &config) const {
 void ParteSQL::alConectar() {
     MemoSQL->reemplazarTodo(QString());
     c_.Esquema.cargar();
+    ActualizarEstadoTransaccion();
 }
 
-void ParteSQL::alDesconectar() { c_.Esquema.vaciar(); }
+void ParteSQL::alDesconectar() {
+    c_.Esquema.vaciar();
+    ActualizarEstadoTransaccion();
+}
 
 void ParteSQL::construirPestana() {
     TabSheetSQLExecution = nombrar(new QWidget, "TabSheetSQLExecution");
@@ -131,6 +138,8 @@ void ParteSQL::construirPanel() {
     JvXPToolButton1 = nombrar(new CloseButton(QStringLiteral("Close SQL Panel"), PanelMemoSQL), "JvXPToolButton1");
     barra->addWidget(JvXPToolButton1);
     BEjecutarSQL = boton(QStringLiteral("Execute"), "BEjecutarSQL", PanelMemoSQL, QStringLiteral("Execute SQL Query"));
+    BEjecutarTodoSQL = boton(QStringLiteral("Execute All"), "BEjecutarTodoSQL", PanelMemoSQL,
+                             QStringLiteral("Execute every statement in the editor"));
     BOpenSQL = boton(QStringLiteral("Open"), "BOpenSQL", PanelMemoSQL, QStringLiteral("Open SQL Query"));
     BSaveSQL = boton(QStringLiteral("Save"), "BSaveSQL", PanelMemoSQL, QStringLiteral("Save SQL Query"));
     BImprimirSQL = boton(QStringLiteral("Print"), "BImprimirSQL", PanelMemoSQL, QStringLiteral("Print SQL Query"));
@@ -141,7 +150,8 @@ void ParteSQL::construirPanel() {
     BPararSQL->setIcon(PanelSQLQuery->style()->standardIcon(QStyle::SP_MediaStop));
     BOpenSQL->setIcon(PanelSQLQuery->style()->standardIcon(QStyle::SP_DialogOpenButton));
     BSaveSQL->setIcon(PanelSQLQuery->style()->standardIcon(QStyle::SP_DialogSaveButton));
-    for (QPushButton *b : {BEjecutarSQL, BPararSQL, BOpenSQL, BSaveSQL, BImprimirSQL, BMostrarHistory})
+    BEjecutarTodoSQL->setIcon(PanelSQLQuery->style()->standardIcon(QStyle::SP_MediaSeekForward));
+    for (QPushButton *b : {BEjecutarSQL, BEjecutarTodoSQL, BPararSQL, BOpenSQL, BSaveSQL, BImprimirSQL, BMostrarHistory})
         barra->addWidget(b);
     barra->addStretch(1);
     v->addLayout(barra);
@@ -194,16 +204,26 @@ void ParteSQL::conectar() {
     connect(DBGSQL, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenuGrillaSQL->exec(DBGSQL->viewport()->mapToGlobal(pos)); });
 
-    connect(BEjecutarSQL, &QPushButton::clicked, this, comando([this] { BEjecutarSQLClick(); }));
-    // Ctrl+Return (the keypad's Enter too) is Execute wherever the focus is, as long as
-    // the panel and its button are there to be pressed.
-    Execute1 = nombrar(new QAction(QStringLiteral("Execute"), PanelSQLQuery), "Execute1");
-    Execute1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    connect(Execute1, &QAction::triggered, this, [this] {
-        if (BEjecutarSQL->isVisible() && BEjecutarSQL->isEnabled())
-            BEjecutarSQL->click();
-    });
-    acciones_ << Execute1;
+    connect(BEjecutarSQL, &QPushButton::clicked, this, comando([this] {
+        BEjecutarSQLClick();
+        ActualizarEstadoTransaccion();
+    }));
+    connect(BEjecutarTodoSQL, &QPushButton::clicked, this, comando([this] { BEjecutarTodoSQLClick(); }));
+    // Ctrl+Return is Execute and Ctrl+Shift+Return Execute All (the keypad's Enter too),
+    // wherever the focus is, as long as the panel and its button are there to be pressed.
+    auto tecla = [this](const char *nombre, const QString &texto, Qt::KeyboardModifiers mod, QPushButton *boton) {
+        auto *a = nombrar(new QAction(texto, PanelSQLQuery), nombre);
+        a->setShortcuts({QKeySequence(mod | Qt::Key_Return), QKeySequence(mod | Qt::Key_Enter)});
+        connect(a, &QAction::triggered, this, [boton] {
+            if (boton->isVisible() && boton->isEnabled())
+                boton->click();
+        });
+        acciones_ << a;
+        return a;
+    };
+    Execute1 = tecla("Execute1", QStringLiteral("Execute"), Qt::ControlModifier, BEjecutarSQL);
+    ExecuteAll1 = tecla("ExecuteAll1", QStringLiteral("Execute All"), Qt::ControlModifier | Qt::ShiftModifier,
+                        BEjecutarTodoSQL);
     connect(BOpenSQL, &QPushButton::clicked, this, comando([this] { BOpenSQLClick(); }));
     connect(BSaveSQL, &QPushButton::clicked, this, comando([this] { BSaveSQLClick(); }));
     connect(LBSQLHistory, &QListWidget::itemDoubleClicked, this, comando([this] { LBSQLHistoryDblClick(); }));

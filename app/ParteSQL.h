@@ -15,8 +15,12 @@ class LecturaResultado;
 class PanelSplitter;
 class QLabel;
 class QListWidget;
+class EjecucionScript;
+class ModeloRegistroScript;
+class QAction;
 class QMenu;
 class QModelIndex;
+class QTreeView;
 class QPlainTextEdit;
 class QPushButton;
 class QueryModel;
@@ -30,9 +34,11 @@ public:
     QWidget *widget() const override { return PanelSQLQuery; }
     // The result tab.
     QVector<PaginaParte> paginas() const override;
-    // The panel's keys that work anywhere in the window: Ctrl+Return runs Execute. (The
-    // panel's other commands with keys of their own join this list.)
+    // The panel's keys that work anywhere in the window: Ctrl+Return runs Execute,
+    // Ctrl+Shift+Return Execute All.
     QList<QAction *> acciones() const override { return acciones_; }
+    // The note that a transaction is open, at the window's status bar.
+    QList<QWidget *> widgetsEstado() const override;
     // Whether the history panel shows: "ShowSQLHistory" of the Misc section.
     void leerAjustes(const Configuracion &config) override;
     void guardarAjustes(Configuracion &config) const override;
@@ -42,6 +48,15 @@ public:
     void alDesconectar() override;
 
     void BEjecutarSQLClick();
+    // ---- Scripts: every statement of the editor (ParteSQLScript.cpp) ----------------
+    // Runs each statement of the editor's text in order, between the window's events,
+    // one line per statement in the Script Log; the last that returns rows fills the
+    // result grid. An error or Stop ends the run there.
+    void BEjecutarTodoSQLClick();
+    // Selects in the editor the statement of a Script Log line.
+    void JvLVScriptLogDblClick(const QModelIndex &index);
+    // The status bar's note of an open transaction, shown or hidden as it now stands.
+    void ActualizarEstadoTransaccion();
     void LQuerySQLAfterOpen();
     void LQuerySQLAfterScroll();
     void LBSQLHistoryDblClick();
@@ -109,7 +124,9 @@ public:
     QWidget *PanelMemoSQL = nullptr;
     CloseButton *JvXPToolButton1 = nullptr;
     QPushButton *BEjecutarSQL = nullptr;
-    QAction *Execute1 = nullptr; // Ctrl+Return
+    QPushButton *BEjecutarTodoSQL = nullptr;
+    QAction *Execute1 = nullptr;    // Ctrl+Return
+    QAction *ExecuteAll1 = nullptr; // Ctrl+Shift+Return
     QPushButton *BPararSQL = nullptr;
     QPushButton *BOpenSQL = nullptr;
     QPushButton *BSaveSQL = nullptr;
@@ -120,10 +137,24 @@ public:
     QWidget *PanelSQLHistory = nullptr;
     QListWidget *LBSQLHistory = nullptr;
     CloseButton *JvXPToolButton2 = nullptr;
+    // The Script Log tab.
+    QWidget *TabSheetScriptLog = nullptr;
+    QTreeView *JvLVScriptLog = nullptr;
+    ModeloRegistroScript *ModeloScriptLog = nullptr;
+    QLabel *StatusBarScriptLog = nullptr;
+    QLabel *LabelScriptLogOmitidas = nullptr;
+    // At the window's status bar: "Transaction open".
+    QLabel *EstadoTransaccion = nullptr;
 
 private:
     void construirPestana();
     void construirPanel();
+    void construirPestanaScript();
+    // Reads the rows of a script's statement into the result grid, as Execute reads
+    // them; false when Stop ended the read or it failed (`error` gets SQLite's message).
+    bool leerFilasScript(const QString &sql, QString *error);
+    // The editor selects [inicio, fin) of its text, the cursor at `cursor`.
+    void seleccionarEnEditor(int inicio, int fin, int cursor);
     void conectar();
     void conectarLectura();
     // Marks a statement, read or save of the SQL panel as running (Stop and Esc work)
@@ -152,4 +183,6 @@ private:
     bool paradaPedida_ = false;
     // While a task of the window runs (EjecutarTareaAtendida).
     bool tareaEnCurso_ = false;
+    // The script being run (null between runs).
+    EjecucionScript *script_ = nullptr;
 };

@@ -12,6 +12,7 @@
 
 #include "common/ResultadoGrande.h"
 #include "data/AppError.h"
+#include "data/EjecucionScript.h"
 #include "widgets/AbrirValor.h"
 #include "widgets/Comandos.h"
 #include "widgets/DataGrid.h"
@@ -147,6 +148,8 @@ void ParteSQL::BPararSQLClick() {
     paradaPedida_ = true;
     if (tareaEnCurso_)
         return; // a read paused under the window's task goes on afterwards
+    if (script_)
+        script_->detener();
     // Whichever is running: a read of the result (between slices or inside a step), or
     // a statement that returns no rows (inside its step).
     c_.LQuerySQL.stopFetching();

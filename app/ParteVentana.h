@@ -91,7 +91,7 @@ public:
 class MarcoVentana {
 public:
     // The tabs of the window's tab set a part may bring to the front.
-    enum class Pestana { Base, Estructura, Datos, Resultado };
+    enum class Pestana { Base, Estructura, Datos, Resultado, RegistroScript };
 
     // The window itself: the parent of the dialogs a part opens.
     virtual QWidget *ventana() = 0;

@@ -522,6 +522,7 @@ void TFPrincipal::mostrarPestana(Pestana pestana) {
     case Pestana::Estructura: PageControl1->setCurrentWidget(estructura_->widget()); break;
     case Pestana::Datos: PageControl1->setCurrentWidget(datos_->widget()); break;
     case Pestana::Resultado: PageControl1->setCurrentWidget(sql_->TabSheetSQLExecution); break;
+    case Pestana::RegistroScript: PageControl1->setCurrentWidget(sql_->TabSheetScriptLog); break;
     }
 }
 

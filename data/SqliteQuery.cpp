@@ -20,7 +20,7 @@ bool esCaracterNombre(QChar c) {
 
 } // namespace
 
-QString parsearParametros(const QString &sql) {
+QString parsearParametros(const QString &sql, std::vector<std::pair<int, int>> *ajustes) {
     QString out;
     out.reserve(sql.size());
     const int n = sql.size();
@@ -39,6 +39,8 @@ QString parsearParametros(const QString &sql) {
             if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
                 out += QLatin1Char(':');
                 i += 2;
+                if (ajustes)
+                    ajustes->emplace_back(int(out.size()), i - int(out.size()));
                 continue;
             }
             if (i + 1 < n && esCaracterNombre(sql.at(i + 1))) {
@@ -46,6 +48,8 @@ QString parsearParametros(const QString &sql) {
                 while (j < n && esCaracterNombre(sql.at(j))) ++j;
                 out += QLatin1Char('?');
                 i = j;
+                if (ajustes)
+                    ajustes->emplace_back(int(out.size()), i - int(out.size()));
                 continue;
             }
         }

@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -39,7 +40,9 @@ struct FinalizarSentencia {
 using Sentencia = std::unique_ptr<sqlite3_stmt, FinalizarSentencia>;
 
 // Replaces named parameters outside quoted text and comments by "?" and "::" by ":".
-QString parsearParametros(const QString &sql);
+// `ajustes`, when given, receives where the text's length changed: from index a of the
+// result on, the index in `sql` is a + d, for each pair (a, d) in order.
+QString parsearParametros(const QString &sql, std::vector<std::pair<int, int>> *ajustes = nullptr);
 
 // A view over a query (the result grid's model, the reading of a large result) hears of
 // its events here. Listeners hear in the order they registered, before the owner's

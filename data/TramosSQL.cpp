@@ -1,6 +1,8 @@
 // Quoted runs, comments and statement ends in SQL text (see TramosSQL.h).
 #include "data/TramosSQL.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 Tramo tramoEn(QStringView s, int i, int *fin) {
@@ -45,38 +47,74 @@ Tramo tramoEn(QStringView s, int i, int *fin) {
     return Tramo::Ninguno;
 }
 
-int contarSentencias(const QString &sql) {
-    int cuenta = 0;
-    QString pieza;          // the statement being gathered, as SQLite would read it
-    bool contenido = false; // it holds more than blanks and comments
-    const int n = int(sql.size());
-    for (int i = 0; i < n;) {
+namespace {
+
+bool esLetraPalabra(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// Whether the statement starting at `i` (its first character) opens with `palabra`.
+bool empiezaCon(QStringView s, int i, QLatin1String palabra) {
+    const int n = int(palabra.size());
+    if (i + n > s.size() || s.mid(i, n).compare(palabra, Qt::CaseInsensitive) != 0)
+        return false;
+    return i + n == s.size() || !esLetraPalabra(s.at(i + n));
+}
+
+} // namespace
+
+int inicioSentencia(QStringView s, int desde) {
+    const int n = int(s.size());
+    // Blanks, comments and empty pieces go.
+    int i = desde;
+    while (i < n) {
         int fin = i;
-        const Tramo t = tramoEn(sql, i, &fin);
-        if (t != Tramo::Ninguno) {
-            if (t == Tramo::Cadena || t == Tramo::Nombre)
-                contenido = true;
-            pieza += QStringView(sql).mid(i, fin - i);
+        const Tramo t = tramoEn(s, i, &fin);
+        if (t == Tramo::ComentarioLinea || t == Tramo::ComentarioBloque) {
+            i = fin;
+        } else if (t == Tramo::Ninguno && (s.at(i).unicode() <= 32 || s.at(i) == QLatin1Char(';'))) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return std::min(i, n);
+}
+
+PosicionSentencia siguienteSentencia(QStringView s, int desde) {
+    const int n = int(s.size());
+    PosicionSentencia p;
+    int i = inicioSentencia(s, desde);
+    p.inicio = i;
+    if (i >= n) {
+        p.inicio = p.fin = n;
+        return p;
+    }
+    // Only a CREATE TRIGGER (EXPLAIN'd or not) holds a ";" that does not end it; SQLite
+    // says when such a text is complete. Any other statement ends at its first ";".
+    const bool puedeSerTrigger =
+        empiezaCon(s, i, QLatin1String("create")) || empiezaCon(s, i, QLatin1String("explain"));
+    while (i < n) {
+        int fin = i;
+        if (tramoEn(s, i, &fin) != Tramo::Ninguno) {
             i = fin;
             continue;
         }
-        const QChar c = sql.at(i++);
-        pieza += c;
-        if (c == QLatin1Char(';')) {
-            // A ";" inside a trigger body does not end the statement; SQLite says when
-            // the text so far is complete.
-            if (!contenido) {
-                pieza.clear();
-            } else if (sqlite3_complete(pieza.toUtf8().constData())) {
-                ++cuenta;
-                pieza.clear();
-                contenido = false;
-            }
-        } else if (c.unicode() > 32) {
-            contenido = true;
-        }
+        if (s.at(i++) != QLatin1Char(';'))
+            continue;
+        if (!puedeSerTrigger || sqlite3_complete(s.mid(p.inicio, i - p.inicio).toUtf8().constData()))
+            break;
     }
-    return contenido ? cuenta + 1 : cuenta;
+    p.fin = i;
+    return p;
+}
+
+int contarSentencias(QStringView sql) {
+    int cuenta = 0;
+    for (int i = 0;; ++cuenta) {
+        const PosicionSentencia p = siguienteSentencia(sql, i);
+        if (p.inicio >= sql.size())
+            return cuenta;
+        i = p.fin;
+    }
 }
 
 // ---- Tokens ------------------------------------------------------------------------

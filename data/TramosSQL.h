@@ -22,10 +22,22 @@ enum class Tramo {
 // block comment runs to the end of the text, as in SQLite.
 Tramo tramoEn(QStringView sql, int i, int *fin);
 
+// Where the next statement of `sql` from `desde` lies: `inicio` is its first character
+// that is not a blank, a comment or a lone ";", `fin` the index just past the ";" that
+// ends it (a CREATE TRIGGER's ";" inside its body does not), or the text's end. With no
+// statement left both are the text's size.
+struct PosicionSentencia {
+    int inicio = 0;
+    int fin = 0;
+};
+PosicionSentencia siguienteSentencia(QStringView sql, int desde);
+// Only the `inicio` of siguienteSentencia: the text's size when no statement is left.
+int inicioSentencia(QStringView sql, int desde);
+
 // The number of statements in `sql`: pieces ended by ";" (a CREATE TRIGGER counts as one
 // with the ";" inside its body) or by the end of the text, that hold more than blanks,
 // comments and semicolons.
-int contarSentencias(const QString &sql);
+int contarSentencias(QStringView sql);
 
 // ---- Tokens ------------------------------------------------------------------------
 // SQL text cut into tokens the way SQLite's tokenizer cuts it (blanks are not tokens), for

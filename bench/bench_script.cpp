@@ -1,0 +1,229 @@
+// Execute All against the sqlite3 shell on the same script file, in the same run:
+//   - "tx":   100,000 INSERT statements inside BEGIN … COMMIT;
+//   - "notx": 10,000 INSERT statements, each its own transaction.
+// Each script starts with DROP TABLE / CREATE TABLE, so every run of either side starts
+// from the same empty table in the same database file.
+//
+// Our side does what the SQL panel does: the file read and decoded, the statements run
+// through EjecucionScript in slices of 25 ms with the window's turn between them (here
+// processEvents and a log line per statement, as the panel keeps them). Printed: the time
+// ratio to `sqlite3 db < file` cold (each run a fresh process) and warm, the peak memory
+// of a fresh process against the script's size, the longest wait between two turns of
+// the event loop, and how long Stop takes inside a VACUUM and a CREATE TABLE … AS SELECT.
+//   bench_script [--runs K] [--dir DIR] [--rows N]
+#include "bench/BenchUtil.h"
+#include "common/SqlWorkspace.h"
+#include "data/EjecucionScript.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <deque>
+
+namespace {
+
+constexpr int kRebanadaMs = 25;
+
+std::string g_dir;
+
+std::string archivoScript(const char *caso) { return g_dir + "/script_" + caso + ".sql"; }
+std::string baseScript(const char *lado) { return g_dir + "/script_" + lado + ".db"; }
+
+// Writes the two scripts once; our side's database must exist before it is opened.
+void escribirScripts() {
+    sqlite3 *db = nullptr;
+    sqlite3_open(baseScript("ours").c_str(), &db);
+    sqlite3_close(db);
+    for (const char *caso : {"tx", "notx"}) {
+        const std::string path = archivoScript(caso);
+        if (bench::fileExists(path))
+            continue;
+        const bool tx = std::string(caso) == "tx";
+        const int n = tx ? 100000 : 10000;
+        std::string s = "DROP TABLE IF EXISTS t;\nCREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, price REAL, note TEXT);\n";
+        if (tx)
+            s += "BEGIN;\n";
+        char linea[256];
+        for (int i = 1; i <= n; ++i) {
+            std::snprintf(linea, sizeof linea,
+                          "INSERT INTO t VALUES(%d, 'customer-%08d', %d.%02d, 'O''Brien''s order %d; shipped -- ok');\n",
+                          i, i * 7919 % 100000000, i % 1000, i % 100, i);
+            s += linea;
+        }
+        if (tx)
+            s += "COMMIT;\n";
+        FILE *f = std::fopen(path.c_str(), "wb");
+        std::fwrite(s.data(), 1, s.size(), f);
+        std::fclose(f);
+    }
+}
+
+struct Corrida {
+    qint64 sentencias = 0;
+    double esperaMax = 0; // s, the longest stretch without a turn of the event loop
+};
+
+// The panel's run, without its window: slices, a turn of the event loop between them,
+// one log line per statement (the last 10,000 kept, as the Script Log keeps them).
+Corrida correr(SqliteConnection &conn, const std::string &archivo) {
+    Corrida c;
+    const QString texto = QString::fromUtf8(LeerArchivoEntero(QString::fromStdString(archivo)));
+    EjecucionScript run(conn, texto);
+    QElapsedTimer desdeTurno;
+    desdeTurno.start();
+    qint64 maxNs = 0;
+    auto turno = [&] {
+        maxNs = std::max(maxNs, desdeTurno.nsecsElapsed());
+        QCoreApplication::processEvents();
+        desdeTurno.start();
+    };
+    run.mientrasEspera = [&] {
+        turno();
+        return false;
+    };
+    std::deque<QString> registro;
+    using Estado = EjecucionScript::Estado;
+    Estado st = Estado::Hecha;
+    bool preparada = false;
+    for (;;) {
+        QElapsedTimer rebanada;
+        rebanada.start();
+        while (rebanada.elapsed() < kRebanadaMs) {
+            if (!preparada) {
+                st = run.siguiente();
+                if (st != Estado::Preparada)
+                    break;
+                preparada = true;
+            }
+            st = run.avanzar(kRebanadaMs - int(rebanada.elapsed()));
+            if (st == Estado::Preparada)
+                continue;
+            preparada = false;
+            if (st != Estado::Hecha)
+                break;
+            const SentenciaScript &a = run.actual();
+            registro.push_back(ResumenSentencia(texto, a.inicio, a.fin) + ResultadoSentencia(a, run.filas(), run.cambios()));
+            if (registro.size() > 10000)
+                registro.pop_front();
+        }
+        if (st == Estado::Fin || st == Estado::Error || st == Estado::Detenida)
+            break;
+        turno();
+    }
+    turno();
+    if (st != Estado::Fin)
+        std::fprintf(stderr, "script failed: %s\n", qPrintable(run.error()));
+    c.sentencias = run.hechas();
+    c.esperaMax = maxNs / 1e9;
+    return c;
+}
+
+double picoMiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &l : f.readAll().split('\n'))
+            if (l.startsWith("VmHWM:"))
+                return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return bench::peakRssMiB();
+}
+
+double esperaMaxima = 0;
+
+bench::Caso casoNuestro(const char *caso) {
+    return {std::string("tarnwick-") + caso, [caso]() -> std::function<void()> {
+                auto conn = std::make_shared<SqliteConnection>();
+                conn->setDatabase(QString::fromStdString(baseScript("ours")));
+                conn->connect();
+                const std::string archivo = archivoScript(caso);
+                return [conn, archivo] { esperaMaxima = std::max(esperaMaxima, correr(*conn, archivo).esperaMax); };
+            }};
+}
+
+bench::Caso casoShell(const char *caso) {
+    const std::string cmd = "sqlite3 " + bench::citar(baseScript("shell")) + " < " + bench::citar(archivoScript(caso));
+    bench::Caso c{std::string("sqlite3-") + caso, [cmd]() -> std::function<void()> {
+                      return [cmd] {
+                          if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed\n");
+                      };
+                  }};
+    c.externo = true;
+    return c;
+}
+
+// Stop pressed `tras` seconds into a long statement: how long until the run is back.
+// The press is seen at the next turn of the event loop, as in the window.
+double latenciaParada(const std::string &path, const QString &sql, double tras) {
+    SqliteConnection conn;
+    conn.setDatabase(QString::fromStdString(path));
+    conn.connect();
+    EjecucionScript run(conn, sql);
+    QElapsedTimer reloj;
+    double pulsada = -1;
+    run.mientrasEspera = [&] {
+        if (reloj.nsecsElapsed() / 1e9 < tras)
+            return false;
+        pulsada = reloj.nsecsElapsed() / 1e9;
+        return true;
+    };
+    if (run.siguiente() != EjecucionScript::Estado::Preparada)
+        return -1;
+    reloj.start();
+    const EjecucionScript::Estado st = run.avanzar(-1);
+    const double fin = reloj.nsecsElapsed() / 1e9;
+    sqlite3_exec(conn.handle(), "DROP TABLE IF EXISTS copia", nullptr, nullptr, nullptr);
+    if (st != EjecucionScript::Estado::Detenida || pulsada < 0)
+        return -1;
+    // From the press (somewhere in the last turn's interval) to the return: the worst
+    // case counts the whole interval before the press was seen.
+    return fin - tras;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows while it runs
+    g_dir = bench::argValue(argc, argv, "--dir", "/work/bench-scripts");
+    const int runs = std::max(3, std::stoi(bench::argValue(argc, argv, "--runs", "5")));
+    escribirScripts();
+    const std::vector<bench::Caso> casos = {casoNuestro("tx"), casoShell("tx"), casoNuestro("notx"), casoShell("notx")};
+    if (bench::hijo(argc, argv, casos))
+        return 0;
+
+    bench::Opciones o;
+    o.rows = std::stoi(bench::argValue(argc, argv, "--rows", "1000000"));
+    o.runs = runs;
+    bench::cabecera(o, "bench_script: Execute All against sqlite3 db < file");
+    for (const char *caso : {"tx", "notx"}) {
+        const std::string archivo = archivoScript(caso);
+        bench::calentarArchivo(archivo);
+        QFile f(QString::fromStdString(archivo));
+        const double mib = f.size() / 1048576.0;
+        std::printf("%s: %s, %.1f MiB\n", caso,
+                    std::string(caso) == "tx" ? "100,000 INSERTs in BEGIN … COMMIT" : "10,000 INSERTs, no transaction",
+                    mib);
+        const std::string nuestro = std::string("tarnwick-") + caso, shell = std::string("sqlite3-") + caso;
+        auto cold = bench::frios(argc, argv, casos, {shell, nuestro}, runs);
+        bench::informar("cold", shell, nuestro, cold, 1.1);
+        std::printf("        peak memory goal: <= %.1f MiB (1.2 x script + 40 MiB)\n", 1.2 * mib + 40);
+        esperaMaxima = 0;
+        auto warm = bench::tibios(casos, {shell, nuestro}, runs);
+        bench::informar("warm", shell, nuestro, warm, 1.1);
+        std::printf("        longest wait between two turns of the event loop: %.0f ms (goal <= 100)\n",
+                    esperaMaxima * 1000);
+    }
+
+    // Stop inside one long statement, pressed 0.3 s in.
+    const std::string grande = bench::ensureDatabase(g_dir, o.rows);
+    std::vector<double> vacuum, ctas;
+    for (int i = 0; i < runs; ++i) {
+        vacuum.push_back(latenciaParada(grande, QStringLiteral("VACUUM"), 0.3));
+        ctas.push_back(latenciaParada(grande, QStringLiteral("CREATE TABLE copia AS SELECT a.* FROM t a, t b"), 0.3));
+    }
+    const bench::Serie sv = bench::serie(vacuum), sc = bench::serie(ctas);
+    std::printf("Stop 0.3 s into a statement on %d rows, until the run is back (goal <= 200 ms):\n", o.rows);
+    std::printf("  VACUUM: %.0f/%.0f/%.0f ms\n", sv.min * 1000, sv.med * 1000, sv.max * 1000);
+    std::printf("  CREATE TABLE … AS SELECT: %.0f/%.0f/%.0f ms\n", sc.min * 1000, sc.med * 1000, sc.max * 1000);
+    return 0;
+}

@@ -1,0 +1,92 @@
+// The Script Log's model (see RegistroScript.h).
+#include "widgets/RegistroScript.h"
+
+#include <QColor>
+
+ModeloRegistroScript::ModeloRegistroScript(QObject *parent) : QAbstractTableModel(parent) {}
+
+int ModeloRegistroScript::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(lineas_.size());
+}
+
+int ModeloRegistroScript::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 4; }
+
+QVariant ModeloRegistroScript::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= int(lineas_.size()))
+        return {};
+    const LineaRegistroScript &l = lineas_.at(size_t(index.row()));
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        switch (index.column()) {
+        case 0: return l.linea;
+        case 1: return l.sentencia;
+        case 2: return l.resultado;
+        case 3: return l.ms;
+        }
+    }
+    if (role == Qt::TextAlignmentRole && (index.column() == 0 || index.column() == 3))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::ForegroundRole && l.error && index.column() == 2)
+        return QColor(Qt::red);
+    return {};
+}
+
+QVariant ModeloRegistroScript::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case 0: return QStringLiteral("Line");
+    case 1: return QStringLiteral("Statement");
+    case 2: return QStringLiteral("Result");
+    case 3: return QStringLiteral("Time (ms)");
+    }
+    return {};
+}
+
+void ModeloRegistroScript::limpiar() {
+    beginResetModel();
+    lineas_.clear();
+    espera_.clear();
+    omitidas_ = 0;
+    endResetModel();
+}
+
+void ModeloRegistroScript::agregar(LineaRegistroScript l) {
+    espera_.push_back(std::move(l));
+    // Lines that could never be shown go at once: the waiting list stays within the
+    // lines kept, whatever the script's size.
+    if (espera_.size() > size_t(kMaxLineas)) {
+        espera_.pop_front();
+        ++omitidas_;
+    }
+}
+
+void ModeloRegistroScript::reemplazarUltima(const LineaRegistroScript &l) {
+    if (!espera_.empty()) {
+        espera_.back() = l;
+        return;
+    }
+    if (lineas_.empty())
+        return;
+    lineas_.back() = l;
+    const int fila = int(lineas_.size()) - 1;
+    emit dataChanged(index(fila, 0), index(fila, 3));
+}
+
+void ModeloRegistroScript::volcar() {
+    if (espera_.empty())
+        return;
+    // The oldest shown lines make room first.
+    const size_t caben = size_t(kMaxLineas) - espera_.size();
+    if (lineas_.size() > caben) {
+        const int quitar = int(lineas_.size() - caben);
+        beginRemoveRows(QModelIndex(), 0, quitar - 1);
+        lineas_.erase(lineas_.begin(), lineas_.begin() + quitar);
+        omitidas_ += quitar;
+        endRemoveRows();
+    }
+    const int primera = int(lineas_.size());
+    beginInsertRows(QModelIndex(), primera, primera + int(espera_.size()) - 1);
+    for (LineaRegistroScript &l : espera_) lineas_.push_back(std::move(l));
+    espera_.clear();
+    endInsertRows();
+}
