@@ -22,6 +22,7 @@
 #include "widgets/SqlEditor.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -110,6 +111,7 @@ void ParteSQL::rowsFetched(int, int) {
 void ParteSQL::fetchEnded() {
     ponerEnCursoSQL(false);
     ActualizarEstadoSQL();
+    AvisarFalloLectura();
 }
 
 void ParteSQL::VerValorSQL(const QModelIndex &celda, bool siempre) {
@@ -129,6 +131,12 @@ void ParteSQL::VerValorSQL(const QModelIndex &celda, bool siempre) {
         throw;
     }
     LecturaSQL->continuar();
+}
+
+void ParteSQL::AvisarFalloLectura() {
+    // The rows read so far stay on screen; the status line says the result has more.
+    if (!c_.LQuerySQL.fetchError().isEmpty())
+        prompts().mensaje(c_.LQuerySQL.fetchError());
 }
 
 void ParteSQL::ponerEnCursoSQL(bool enCurso) {
@@ -175,6 +183,8 @@ void ParteSQL::EjecutarConsulta(const QString &sql, Sentencia preparada) {
         c_.LQuerySQL.close();
         c_.LQuerySQL.setSQL(sql);
         c_.LQuerySQL.setMemoryLimit(TechoMemoriaResultado(marco_.configuracion(), MemoriaFisica()));
+        const QString temporal = CarpetaTemporal();
+        c_.LQuerySQL.setDiskLimit(TechoDiscoResultado(marco_.configuracion(), EspacioLibre(temporal)), temporal);
         ponerEnCursoSQL(true);
         {
             TramoEspera tramo(esperaSQL_);
@@ -187,6 +197,8 @@ void ParteSQL::EjecutarConsulta(const QString &sql, Sentencia preparada) {
         else
             ponerEnCursoSQL(false);
         ActualizarEstadoSQL();
+        if (!c_.LQuerySQL.fetching())
+            AvisarFalloLectura();
     } catch (const AppError &e) {
         ponerEnCursoSQL(false);
         DBGSQL->hide();

@@ -41,6 +41,8 @@ QString ObtenerSQLCreacion(SqliteQuery &q, const QString &nombre, const QString 
 
 // The table's row count.
 qint64 ContarRegistros(SqliteQuery &q, const QString &tabla);
+// The statement ContarRegistros runs, for a count made elsewhere (ContadorFilas).
+QString SQLContarRegistros(const QString &tabla);
 
 // Loads the table's indexes: `indices` is replaced by one record per index that has
 // columns, and the result holds the rows of the Indexes list (caption = index name, one

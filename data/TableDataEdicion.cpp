@@ -183,6 +183,7 @@ int TableData::runWrite(const QString &sql, const std::vector<Cell> &valores) {
     conn_.comprobarArchivo();
     sqlite3 *db = conn_.handle();
     Sentencia stmt = prepararPrimera(db, sql);
+    conn_.antesDeEscribir();
     int index = 1;
     for (const Cell &c : valores)
         bindCell(db, stmt.get(), index++, c);
