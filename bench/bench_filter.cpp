@@ -48,6 +48,9 @@ std::string sqlDe(const Filtro &f) {
         .toStdString();
 }
 
+// What the bare loop read, kept so the compiler cannot drop the loop.
+volatile long long gSumidero = 0;
+
 bench::Caso casoBare(const Filtro &f, const std::string &path) {
     return {std::string("bare-") + f.nombre, [path, f]() -> std::function<void()> {
                 sqlite3 *db = nullptr;
@@ -75,9 +78,6 @@ bench::Caso casoBare(const Filtro &f, const std::string &path) {
                 };
             }};
 }
-
-// What the bare loop read, kept so the compiler cannot drop the loop.
-volatile long long gSumidero = 0;
 
 // The longest wait of the event loop in the last read, in seconds.
 double gMaxEspera = 0;
