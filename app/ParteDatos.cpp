@@ -121,7 +121,6 @@ void ParteDatos::construir() {
     EditFiltroTodas = NombrarControl(new QLineEdit(tira), "EditFiltroTodas", QStringLiteral("Filter all columns"));
     EditFiltroTodas->setPlaceholderText(QStringLiteral("Filter all columns"));
     EditFiltroTodas->setToolTip(QStringLiteral("Rows where any column contains this text (Ctrl+F)"));
-    EditFiltroTodas->setClearButtonEnabled(true);
     EditFiltroTodas->setMinimumWidth(160);
     EditFiltroTodas->setMaximumWidth(320);
     ht->addWidget(EditFiltroTodas, 1);
