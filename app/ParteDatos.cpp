@@ -16,6 +16,7 @@
 #include "widgets/Controles.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/DataGrid.h"
+#include "widgets/FilaFiltros.h"
 #include "widgets/Glifos.h"
 #include "widgets/Paneles.h"
 #include "widgets/TableDataController.h"
@@ -50,7 +51,7 @@ void quitarEditoresMemo(DataGrid *grid, QMap<int, QAbstractItemDelegate *> &edit
 } // namespace
 
 ParteDatos::ParteDatos(MarcoVentana &marco, const ComponentesVentana &c)
-    : ModeloDatos(c.LTable1), marco_(marco), c_(c) {
+    : ModeloDatos(c.LTable1), marco_(marco), c_(c), cuenta_(c.LConn) {
     construir();
     conectar();
 }
@@ -112,6 +113,19 @@ void ParteDatos::construir() {
     AreaDatos = nombrar(new QWidget(TabSheetDatos), "AreaDatos");
     auto *area = new QVBoxLayout(AreaDatos);
     area->setContentsMargins(0, 0, 0, 0);
+    area->setSpacing(0);
+    // "Filter all columns" on a strip of its own right above the grid.
+    auto *tira = nombrar(new QWidget(AreaDatos), "PanelFiltroTodas");
+    auto *ht = new QHBoxLayout(tira);
+    ht->setContentsMargins(6, 0, 6, 3);
+    EditFiltroTodas = NombrarControl(new QLineEdit(tira), "EditFiltroTodas", QStringLiteral("Filter all columns"));
+    EditFiltroTodas->setPlaceholderText(QStringLiteral("Filter all columns"));
+    EditFiltroTodas->setToolTip(QStringLiteral("Rows where any column contains this text (Ctrl+F)"));
+    EditFiltroTodas->setMinimumWidth(160);
+    EditFiltroTodas->setMaximumWidth(320);
+    ht->addWidget(EditFiltroTodas, 1);
+    ht->addStretch(0);
+    area->addWidget(tira);
     DBGDatos = nombrar(new DataGrid(AreaDatos), "DBGDatos");
     DBGDatos->setAccessibleName(QStringLiteral("Table Data"));
     area->addWidget(DBGDatos);
@@ -119,7 +133,7 @@ void ParteDatos::construir() {
     // Row position (150 px), edit state (50 px) and, over the rest, the read-only notice.
     StatusBarTableData = nombrar(new QStatusBar(TabSheetDatos), "StatusBarTableData");
     StatusBarTableData->setSizeGripEnabled(false);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         auto *l = new QLabel(StatusBarTableData);
         l->setObjectName(QStringLiteral("StatusBarTableDataPanel%1").arg(i));
         l->setFrameShape(QFrame::StyledPanel);
@@ -129,7 +143,7 @@ void ParteDatos::construir() {
             l->setFixedWidth(150);
         else if (i == 1)
             l->setMinimumWidth(50);
-        StatusBarTableData->addWidget(l, i == 2 ? 1 : 0);
+        StatusBarTableData->addWidget(l, i == 2 || i == 3 ? 1 : 0);
         panelesDatos_[i] = l;
     }
     v->addWidget(StatusBarTableData);
@@ -185,6 +199,8 @@ void ParteDatos::conectar() {
         });
     }
 
+    conectarFiltros();
+
     connect(BCambiarMaxRecords, &QPushButton::clicked, this, comando([this] { BCambiarMaxRecordsClick(); }));
     connect(BImprimirDatos, &QToolButton::clicked, this, comando([this] { BImprimirDatosClick(); }));
 }
@@ -197,7 +213,10 @@ void ParteDatos::AbrirDatosTabla(const QString &tabla) {
     marco_.TerminarLecturaSQL();
     c_.LTable1.close();
     c_.LTable1.setTableName(tabla);
-    c_.LTable1.open();
+    // The table's filters and sort of this session, if any.
+    const auto f = filtrosPorTabla_.find(tabla);
+    c_.LTable1.setFiltros(f != filtrosPorTabla_.end() ? f->second : FiltrosTabla());
+    LeerVigilado([this] { c_.LTable1.open(); });
 }
 
 void ParteDatos::CrearEditoresMemo() {
@@ -230,7 +249,8 @@ void ParteDatos::BCambiarMaxRecordsClick() {
 
 void ParteDatos::EntregarEditorCelda() {
     QWidget *foco = QApplication::focusWidget();
-    if (foco && foco != DBGDatos && DBGDatos->isAncestorOf(foco))
+    // The filter row lives in the grid's titles but is no cell editor: it keeps the cursor.
+    if (foco && foco != DBGDatos && DBGDatos->isAncestorOf(foco) && !(FiltrosDatos && FiltrosDatos->isAncestorOf(foco)))
         DBGDatos->setFocus();
 }
 
@@ -261,6 +281,7 @@ void ParteDatos::LTable1AfterOpen() {
     CrearEditoresMemo();
     AjustarAnchoColumnas(DBGDatos, 150);
     ponerEstadoDatos(2, c_.LTable1.readOnlyNotice());
+    mostrarFiltros();
 }
 
 void ParteDatos::LTable1BeforeClose() {
@@ -268,6 +289,8 @@ void ParteDatos::LTable1BeforeClose() {
     // Closing drops a change being made without a cancel: " Editing " must not outlive it.
     ponerEstadoDatos(1, QString());
     ponerEstadoDatos(2, QString());
+    ponerEstadoDatos(3, QString());
+    cuenta_.cancelar();
 }
 
 void ParteDatos::LTable1AfterScroll() {

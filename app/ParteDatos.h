@@ -3,12 +3,20 @@
 #pragma once
 
 #include "app/ParteVentana.h"
+#include "data/CuentaFiltrada.h"
+#include "data/FiltroTabla.h"
+#include "widgets/EsperaAtendida.h"
 #include "widgets/TableDataModel.h"
 
 #include <QMap>
+#include <QTimer>
+
+#include <map>
 
 class DBNavigator;
 class DataGrid;
+class FilaFiltros;
+class QMenu;
 class QAbstractItemDelegate;
 class QLabel;
 class QLineEdit;
@@ -27,6 +35,8 @@ public:
     void guardarAjustes(Configuracion &config) const override;
     // The grid's changed row is posted before the database closes.
     bool puedeCerrar() override { return PublicarFilaPendiente(); }
+    // Closing the database forgets every table's filters and sort.
+    void alDesconectar() override;
 
     // The grid's view of the table data set.
     TableDataModel ModeloDatos;
@@ -54,8 +64,22 @@ public:
     void LTable1AfterEdit();
     void LTable1AfterPost();
     void LTable1AfterRefresh();
-    // Panel texts of the tab's status bar: 0 row position, 1 edit state, 2 read-only notice.
+    // Panel texts of the tab's status bar: 0 row position, 1 edit state, 2 read-only notice,
+    // 3 the filtered count.
     QString textoEstadoDatos(int panel) const;
+
+    // ---- Filters and sort (ParteDatosFiltros.cpp) ----
+    // Reads the rows again with what the filter edits and the sort now say; a filter that
+    // cannot be read marks its edit and reads nothing. A changed row is posted first.
+    void AplicarFiltros();
+    // Sorts by a column (ascending, descending, or the table's order again).
+    void OrdenarPor(int columna, OrdenFiltro orden);
+    // Clears every filter and the sort of the current table and reads it again.
+    void QuitarFiltros();
+    // The title's right-click menu for a column: the sort items.
+    void agregarMenuOrden(QMenu *menu, int columna);
+    // True while the rows are being read with the window kept live.
+    bool leyendoFiltrado() const { return leyendo_; }
 
     // ---- Controls (objectNames as the members) ----
     QWidget *TabSheetDatos = nullptr;
@@ -68,15 +92,40 @@ public:
     DBNavigator *SMDBNavigator1 = nullptr;
     DataGrid *DBGDatos = nullptr;
     QStatusBar *StatusBarTableData = nullptr;
+    QLineEdit *EditFiltroTodas = nullptr; // "Filter all columns"
+    FilaFiltros *FiltrosDatos = nullptr;  // the filter row under the titles
 
 private:
     void construir();
     void conectar();
     void ponerEstadoDatos(int panel, const QString &text);
+    void conectarFiltros();
+    // The filters as typed now, with the current sort.
+    FiltrosTabla filtrosEscritos() const;
+    std::vector<ColumnaFiltro> columnasFiltro() const;
+    // A keystroke in a filter: the read waits for a pause (or stops one going).
+    void programarFiltro();
+    // Puts the open table's filters into the edits and its sort on the titles; counts.
+    void mostrarFiltros();
+    void iniciarCuenta();
+    // The current table's filters and sort forgotten (Shift+Refresh).
+    void olvidarFiltrosTabla();
+    // Runs a read of the rows with the window live: Esc or a keystroke in a filter ends it
+    // with the rows found so far.
+    void LeerVigilado(const std::function<void()> &lectura);
+    bool eventFilter(QObject *o, QEvent *e) override;
 
     MarcoVentana &marco_;
     ComponentesVentana c_;
-    QLabel *panelesDatos_[3] = {nullptr, nullptr, nullptr};
+    QLabel *panelesDatos_[4] = {nullptr, nullptr, nullptr, nullptr};
+    // Filters and sort of every table opened in this session, by table name.
+    std::map<QString, FiltrosTabla> filtrosPorTabla_;
+    QTimer pausaFiltro_;
+    EsperaAtendida esperaLectura_;
+    bool leyendo_ = false;    // a read under the watch below is going
+    bool interrumpir_ = false; // the read going is to stop
+    bool releer_ = false;      // another read follows the one going
+    CuentaFiltrada cuenta_;
     // The multi-line editors of the open table's long-text columns, by column.
     QMap<int, QAbstractItemDelegate *> editoresMemo_;
 };

@@ -3,6 +3,7 @@
 
 #include "data/AperturaSoloLectura.h"
 #include "data/AppError.h"
+#include "data/FiltroTabla.h"
 #include "data/SqliteQuery.h"
 #include "data/TramosSQL.h"
 
@@ -149,6 +150,8 @@ void SqliteConnection::connect() {
         sqlite3_close_v2(h);
         throw AppError(msg);
     }
+    // The Table Data filters' /re/ form, and REGEXP in the user's own SQL.
+    RegistrarRegexp(h);
     db_ = h;
     // Taken right after the open, so a write can later tell whether the path still names
     // this file. A database with no file of its own (in memory, temporary) has nothing

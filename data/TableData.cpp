@@ -7,6 +7,8 @@
 #include "data/AppError.h"
 #include "data/TableDataInterno.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cassert>
 #include <map>
@@ -47,11 +49,25 @@ QString TableData::readOnlyNotice() const {
     return QString();
 }
 
+namespace {
+
+// " WHERE … ORDER BY …" of the filters, or nothing.
+QString clausulas(const ConsultaFiltrada &c) {
+    QString r;
+    if (!c.donde.isEmpty())
+        r += QLatin1Char(' ') + c.donde;
+    if (!c.orden.isEmpty())
+        r += QLatin1Char(' ') + c.orden;
+    return r;
+}
+
+} // namespace
+
 QString TableData::selectSql() const {
     QString sql = QStringLiteral("SELECT *");
     if (!keyName_.isEmpty())
         sql += QStringLiteral(", ") + keyName_ + QStringLiteral(" AS ") + keyName_;
-    sql += QStringLiteral(" FROM ") + comillasDobles(tableName_);
+    sql += QStringLiteral(" FROM ") + comillasDobles(tableName_) + clausulas(consulta_);
     if (maxRecords_ > 0)
         sql += QStringLiteral(" LIMIT ") + QString::number(maxRecords_);
     return sql;
@@ -61,7 +77,7 @@ QString TableData::selectDesde(int offset) const {
     assert(!keyName_.isEmpty());
     const int limite = maxRecords_ > 0 ? maxRecords_ - offset : -1;
     return QStringLiteral("SELECT *, ") + keyName_ + QStringLiteral(" AS ") + keyName_ + QStringLiteral(" FROM ") +
-           comillasDobles(tableName_) + QStringLiteral(" LIMIT ") + QString::number(limite) + QStringLiteral(" OFFSET ") +
+           comillasDobles(tableName_) + clausulas(consulta_) + QStringLiteral(" LIMIT ") + QString::number(limite) + QStringLiteral(" OFFSET ") +
            QString::number(offset);
 }
 
@@ -218,9 +234,30 @@ struct TableData::Lectura {
 void TableData::open() {
     if (active())
         return;
+    leer();
+}
+
+void TableData::releer() {
+    checkActive();
+    checkBrowseMode();
+    // A failing read leaves the rows held, and with them what addresses them.
+    const QString clave = keyName_;
+    const ConsultaFiltrada consulta = consulta_;
+    try {
+        leer();
+    } catch (...) {
+        keyName_ = clave;
+        consulta_ = consulta;
+        throw;
+    }
+}
+
+void TableData::leer() {
     if (!conn_.connected())
         conn_.connect();
     sqlite3 *db = conn_.handle();
+    consulta_ = ConsultaFiltrada();
+    interrumpida_ = false;
     Lectura lectura;
     // Read before the rows: a VACUUM in between then counts as one after the read.
     lectura.version = versionEsquema(db);
@@ -228,9 +265,75 @@ void TableData::open() {
     Sentencia holder = elegirClave(db, columns, lectura.reason);
     lectura.keyAlias = columnaDeLaClave(db, columns);
     lectura.fields = camposDe(db, holder.get());
+    // The filters over the columns just learnt: their clauses go into the SELECT, their
+    // values are bound.
+    if (filtros_.filtra() || filtros_.orden != OrdenFiltro::Tabla) {
+        std::vector<ColumnaFiltro> columnas;
+        for (const FieldInfo &f : lectura.fields)
+            columnas.push_back({f.name, f.declaredType});
+        ConsultaFiltrada c = ConstruirFiltro(filtros_, columnas, keyName_);
+        if (!c.valida()) {
+            keyName_.clear();
+            throw AppError(c.errores.begin()->first + QStringLiteral(": ") + c.errores.begin()->second);
+        }
+        if (!c.donde.isEmpty() || !c.orden.isEmpty()) {
+            consulta_ = std::move(c);
+            try {
+                holder = prepararPrimera(db, selectSql());
+                if (!EnlazarParametros(holder.get(), consulta_.parametros))
+                    throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+            } catch (...) {
+                keyName_.clear();
+                consulta_ = ConsultaFiltrada();
+                throw;
+            }
+        }
+    }
     leerFilas(db, std::move(holder), lectura);
     adoptar(std::move(lectura));
 }
+
+namespace {
+
+// SQLite's progress handler over a read: the data set's watcher once the read has run
+// its first stretch, and after that as often; a true answer ends the step.
+struct VigilanciaLectura {
+    sqlite3 *db;
+    const std::function<bool()> &mientras;
+    int intervaloMs;
+    bool &interrumpida;
+    QElapsedTimer reloj;
+    qint64 ultima = 0;
+
+    VigilanciaLectura(sqlite3 *d, const std::function<bool()> &m, int ms, bool &i)
+        : db(d), mientras(m), intervaloMs(ms), interrumpida(i) {
+        if (!mientras)
+            return;
+        reloj.start();
+        sqlite3_progress_handler(db, 1000, &VigilanciaLectura::alProgreso, this);
+    }
+    ~VigilanciaLectura() {
+        if (mientras)
+            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    }
+    VigilanciaLectura(const VigilanciaLectura &) = delete;
+    VigilanciaLectura &operator=(const VigilanciaLectura &) = delete;
+
+    static int alProgreso(void *p) {
+        auto *v = static_cast<VigilanciaLectura *>(p);
+        if (v->interrumpida)
+            return 1;
+        const qint64 ahora = v->reloj.elapsed();
+        if (ahora - v->ultima < v->intervaloMs)
+            return 0;
+        if (v->mientras())
+            v->interrumpida = true;
+        v->ultima = v->reloj.elapsed();
+        return v->interrumpida ? 1 : 0;
+    }
+};
+
+} // namespace
 
 Sentencia TableData::elegirClave(sqlite3 *db, QStringList &columns, ReadOnlyReason &reason) {
     // First the table's own columns, to pick a name for the row key that no column
@@ -336,6 +439,7 @@ void TableData::leerFilas(sqlite3 *db, Sentencia primera, Lectura &lectura) {
     }
     int leidas = 0;
     int rc;
+    VigilanciaLectura vigilancia(db, mientrasLee, msAntesDeAtender, interrumpida_);
     try {
         for (;;) {
             while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -346,7 +450,7 @@ void TableData::leerFilas(sqlite3 *db, Sentencia primera, Lectura &lectura) {
                 break;
             holder.reset();
             FilaPorPartes fila;
-            if (leerPorPartes(db, fields, QStringLiteral("LIMIT 1 OFFSET ?"), leidas, fila)) {
+            if (leerPorPartes(db, fields, clausulas(consulta_) + QStringLiteral(" LIMIT 1 OFFSET ?"), leidas, fila)) {
                 rows->appendRow(fila.key, fila.cells.data());
                 for (const auto &[f, bytes] : fila.parciales)
                     parciales[{fila.key, f}] = bytes;
@@ -362,8 +466,13 @@ void TableData::leerFilas(sqlite3 *db, Sentencia primera, Lectura &lectura) {
             }
             holder = prepararPrimera(db, selectDesde(leidas));
             stmt = holder.get();
+            if (!EnlazarParametros(stmt, consulta_.parametros))
+                throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
         }
-        terminarSentencia(db, holder, rc);
+        if (rc == SQLITE_INTERRUPT && interrumpida_)
+            holder.reset(); // stopped by the watcher: the rows found so far are the read
+        else
+            terminarSentencia(db, holder, rc);
     } catch (...) {
         holder.reset(); // before the snapshot ends
         keyName_.clear();
@@ -414,6 +523,8 @@ void TableData::close() {
     clearModified();
     readOnlyReason_ = ReadOnlyReason::None;
     keyName_.clear();
+    consulta_ = ConsultaFiltrada();
+    interrumpida_ = false;
     keyAlias_ = -1;
     versionEsquema_ = -1;
     parciales_.clear();

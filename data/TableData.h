@@ -30,6 +30,7 @@
 #pragma once
 
 #include "data/AppError.h"
+#include "data/FiltroTabla.h"
 
 #include "data/RowStore.h"
 #include "data/SqliteConnection.h"
@@ -152,8 +153,25 @@ public:
     void setMaxRecords(int n) { maxRecords_ = n < 0 ? 0 : n; }
     int maxRecords() const { return maxRecords_; }
 
+    // The filters and sort the rows are read with (the grid's filter row); they apply from
+    // the next read. A filter that cannot be read makes that read throw its reason.
+    void setFiltros(const FiltrosTabla &f) { filtros_ = f; }
+    const FiltrosTabla &filtros() const { return filtros_; }
+
     // Reads the rows; the first becomes current. Does nothing when already open.
     void open();
+    // Reads the rows again, with the filters as now set, without closing first: the views
+    // keep the old rows and their columns until the new rows are in, and a failing read
+    // leaves the old rows as they were. A changed row is posted first (an unchanged one
+    // dropped), as before any move.
+    void releer();
+    // Called while a read steps, once it has run `msAntesDeAtender` ms and then as often:
+    // the window handles its events there. Returning true ends the read, which keeps the
+    // rows found so far (lecturaInterrumpida()).
+    std::function<bool()> mientrasLee;
+    int msAntesDeAtender = 50;
+    // True when the last read was ended by mientrasLee before its last row.
+    bool lecturaInterrumpida() const { return interrumpida_; }
     void close() override;
     // Posts a change being made, reopens and returns to the same row (the first when it
     // is gone).
@@ -172,8 +190,10 @@ public:
     // The name the rows are addressed by (rowid, _rowid_ or oid), empty when none.
     const QString &keyName() const { return keyName_; }
     // The SELECT that read the open rows (while closed: the one without the key, which
-    // open() runs first to learn the table's column names).
+    // open() runs first to learn the table's column names), with the filters' WHERE and
+    // ORDER BY; their values are parameters (consultaFiltrada().parametros).
     QString selectSql() const;
+    const ConsultaFiltrada &consultaFiltrada() const { return consulta_; }
 
     // Rows, counting a new row being inserted at its place.
     int recordCount() const;
@@ -273,6 +293,8 @@ private:
     // The steps of open(), in order, filling a Lectura that becomes the data set's at the
     // end (a failing step leaves the data set closed as it was).
     struct Lectura;
+    // Everything open() does once the data set is known to be closed (or is read again).
+    void leer();
     // The table's columns, the row key's name (keyName_, empty when the rows cannot be
     // addressed, with `reason` saying why) and the SELECT that reads them.
     Sentencia elegirClave(sqlite3 *db, QStringList &columns, ReadOnlyReason &reason);
@@ -318,8 +340,9 @@ private:
     // The SELECT that goes on reading the rows after the first `offset`.
     QString selectDesde(int offset) const;
     QString sqlSondeo(const std::vector<FieldInfo> &fields, const QString &donde) const;
-    // Reads the row `donde` (a clause with one parameter, bound to `valor`) selects with
-    // each value over the length limit cut to its start. False when the row has no such
+    // Reads the row `donde` (a clause whose last parameter is bound to `valor`, any before
+    // it to the filters' values) selects with each value over the length limit cut to
+    // its start. False when the row has no such
     // value or cannot be read this way; the caller then reads it whole.
     bool leerPorPartes(sqlite3 *db, const std::vector<FieldInfo> &fields, const QString &donde, qint64 valor,
                        FilaPorPartes &fila) const;
@@ -332,6 +355,9 @@ private:
     SqliteConnection &conn_;
     QString tableName_;
     int maxRecords_ = 0;
+    FiltrosTabla filtros_;
+    ConsultaFiltrada consulta_; // the clauses of the read, built over its columns
+    bool interrumpida_ = false;
     State state_ = State::Closed;
     ReadOnlyReason readOnlyReason_ = ReadOnlyReason::None;
     QString keyName_;

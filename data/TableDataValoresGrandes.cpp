@@ -42,7 +42,11 @@ bool TableData::leerPorPartes(sqlite3 *db, const std::vector<FieldInfo> &fields,
         if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &crudo, nullptr) != SQLITE_OK)
             return false; // more columns than a result may have, say
         const Sentencia stmt(crudo);
-        if (!stmt || sqlite3_bind_int64(stmt.get(), 1, valor) != SQLITE_OK || sqlite3_step(stmt.get()) != SQLITE_ROW)
+        // The value is the last parameter; the filters' values, when the clause holds
+        // them, come first.
+        const int ultimo = stmt ? sqlite3_bind_parameter_count(stmt.get()) : 0;
+        if (!stmt || (ultimo > 1 && !EnlazarParametros(stmt.get(), consulta_.parametros)) ||
+            sqlite3_bind_int64(stmt.get(), ultimo, valor) != SQLITE_OK || sqlite3_step(stmt.get()) != SQLITE_ROW)
             return false;
         fila.key = sqlite3_column_int64(stmt.get(), 0);
         for (int f = 0; f < n; ++f) {

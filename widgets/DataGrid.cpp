@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kFijo(0xEB, 0xEB, 0xEB);       // fixed cells
@@ -51,15 +53,30 @@ protected:
     void paintSection(QPainter *p, const QRect &r, int logical) const override {
         p->save();
         const QPalette &pal = palette();
-        pintarFijo(p, r, pal);
         if (orientation() == Qt::Horizontal) {
+            // The title keeps its row when a filter row sits below it.
+            QRect rt = r;
+            rt.setHeight(std::min(r.height(), kAltoFila));
+            pintarFijo(p, rt, pal);
             const QString t = model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString();
-            const QRect tr = r.adjusted(3, 0, -3, -1);
+            QRect tr = rt.adjusted(3, 0, -3, -1);
             p->setPen(tintaFija(pal));
+            if (isSortIndicatorShown() && sortIndicatorSection() == logical) {
+                // The sort's arrow at the right end of the title: up ascending, down descending.
+                const QPoint c(tr.right() - 3, rt.center().y());
+                const bool sube = sortIndicatorOrder() == Qt::AscendingOrder;
+                const QPoint tri[3] = {QPoint(c.x() - 3, sube ? c.y() + 2 : c.y() - 2),
+                                       QPoint(c.x() + 3, sube ? c.y() + 2 : c.y() - 2),
+                                       QPoint(c.x(), sube ? c.y() - 2 : c.y() + 2)};
+                p->setBrush(tintaFija(pal));
+                p->drawPolygon(tri, 3);
+                tr.setRight(tr.right() - 10);
+            }
             p->setFont(font());
             p->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter,
                         p->fontMetrics().elidedText(t, Qt::ElideRight, tr.width()));
         } else {
+            pintarFijo(p, r, pal);
             DataGrid::MarcaFila m = grid_->marcaFila ? grid_->marcaFila(logical)
                                     : (logical == grid_->filaActual() ? DataGrid::MarcaFila::Actual
                                                                       : DataGrid::MarcaFila::Ninguna);
