@@ -18,6 +18,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class RegistroSentencias;
 
 // What a write refused because the database file was replaced on disk reports.
 QString MensajeArchivoReemplazado();
@@ -81,6 +82,9 @@ public:
     std::function<void()> afterConnect;
     std::function<void()> beforeDisconnect;
     std::function<void()> afterDisconnect;
+    // Where the statements run for the user are reported (the window's Statement Log);
+    // none when null. Not owned.
+    RegistroSentencias *registro = nullptr;
 
     QString versionText() const { return version_; }
     // Refuses a write when the database path no longer names the file this connection
