@@ -45,12 +45,10 @@ int ejecutarEscritura(SqliteConnection &conn, const QString &sql, const std::vec
         }
         terminarSentencia(db, stmt, rc);
         const int cambios = sqlite3_changes(db);
-        if (conn.registro)
-            conn.registro->anotar(sql, valores, cambios, QString(), reloj.elapsed());
+        conn.registro().anotar(sql, valores, cambios, QString(), reloj.elapsed());
         return cambios;
     } catch (const AppError &e) {
-        if (conn.registro)
-            conn.registro->anotar(sql, valores, -1, e.texto(), reloj.elapsed());
+        conn.registro().anotar(sql, valores, -1, e.texto(), reloj.elapsed());
         throw;
     }
 }

@@ -133,6 +133,11 @@ void HistorialEdicion::agregar(PasoEdicion paso) {
     recortar();
 }
 
+void HistorialEdicion::sinPaso() {
+    rehacer_.clear();
+    recortar();
+}
+
 void HistorialEdicion::recortar() {
     bytes_ = 0;
     for (const PasoEdicion &p : deshacer_)

@@ -99,6 +99,9 @@ public:
     // A posted change: it becomes the step to undo; the steps to redo go. A step over
     // kMaxBytesPaso is not kept (and the steps to redo still go: they may no longer apply).
     void agregar(PasoEdicion paso);
+    // A posted change that could not be kept as a step (a value too large): the steps to
+    // redo go, as after any change; the steps to undo stay (each checks the row first).
+    void sinPaso();
     bool puedeDeshacer() const { return !deshacer_.empty(); }
     bool puedeRehacer() const { return !rehacer_.empty(); }
     int pasosDeshacer() const { return int(deshacer_.size()); }

@@ -6,17 +6,14 @@
 void RegistroSentencias::anotar(LineaRegistro linea) {
     if (int(lineas_.size()) >= kMaxLineas) {
         const int n = int(lineas_.size()) - kMaxLineas + 1;
-        if (oyente_)
-            oyente_->lineasQuitandose(n);
+        avisar([n](OyenteRegistro *o) { o->lineasQuitandose(n); });
         lineas_.erase(lineas_.begin(), lineas_.begin() + n);
-        if (oyente_)
-            oyente_->lineasQuitadas();
+        avisar([](OyenteRegistro *o) { o->lineasQuitadas(); });
     }
-    if (oyente_)
-        oyente_->lineaAgregandose(int(lineas_.size()));
+    const int fila = int(lineas_.size());
+    avisar([fila](OyenteRegistro *o) { o->lineaAgregandose(fila); });
     lineas_.push_back(std::move(linea));
-    if (oyente_)
-        oyente_->lineaAgregada();
+    avisar([](OyenteRegistro *o) { o->lineaAgregada(); });
 }
 
 void RegistroSentencias::anotar(const QString &sql, const std::vector<Cell> &valores, qint64 filas,
@@ -27,18 +24,21 @@ void RegistroSentencias::anotar(const QString &sql, const std::vector<Cell> &val
     l.filas = error.isEmpty() ? filas : -1;
     l.error = error;
     l.ms = ms;
-    l.delUsuario = delUsuario;
+    l.delUsuario = delUsuario || delUsuario_;
     anotar(std::move(l));
+}
+
+void RegistroSentencias::quitarOyente(OyenteRegistro *o) {
+    oyentes_.erase(std::remove(oyentes_.begin(), oyentes_.end(), o), oyentes_.end());
 }
 
 void RegistroSentencias::vaciar() {
     if (lineas_.empty())
         return;
-    if (oyente_)
-        oyente_->lineasQuitandose(int(lineas_.size()));
+    const int n = int(lineas_.size());
+    avisar([n](OyenteRegistro *o) { o->lineasQuitandose(n); });
     lineas_.clear();
-    if (oyente_)
-        oyente_->lineasQuitadas();
+    avisar([](OyenteRegistro *o) { o->lineasQuitadas(); });
 }
 
 namespace {

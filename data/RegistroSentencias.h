@@ -3,7 +3,7 @@
 //
 // Statements report here from below the windows (the table grid's writes, undo and
 // redo, the runner of the program's commands, the SQL panel's own runs), through the
-// connection they run on (`SqliteConnection::registro`). A line is made the moment the
+// connection they run on, which owns the log (`SqliteConnection::registro`). A line is made the moment the
 // statement ends: the statement with each bound value written into it as an SQL literal,
 // so the line reads as what ran, with long values cut and their size said (a 50 MB
 // value costs the log a hundred characters, never a copy). The log keeps the last
@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -51,11 +52,35 @@ public:
     const LineaRegistro &linea(int i) const { return lineas_.at(size_t(i)); }
     void vaciar();
 
-    void setOyente(OyenteRegistro *o) { oyente_ = o; }
+    // Views and parts that follow the log (a list model; the grid's Undo, whose steps a
+    // schema change ends). Each hears every change.
+    void agregarOyente(OyenteRegistro *o) { oyentes_.push_back(o); }
+    // While one lives, the statements logged are the user's (the SQL panel's Execute,
+    // whichever query runs them).
+    class DelUsuario {
+    public:
+        explicit DelUsuario(RegistroSentencias &r) : r_(r), antes_(r.delUsuario_) { r.delUsuario_ = true; }
+        ~DelUsuario() { r_.delUsuario_ = antes_; }
+        DelUsuario(const DelUsuario &) = delete;
+        DelUsuario &operator=(const DelUsuario &) = delete;
+
+    private:
+        RegistroSentencias &r_;
+        bool antes_;
+    };
+    bool delUsuario() const { return delUsuario_; }
+    void quitarOyente(OyenteRegistro *o);
 
 private:
+    template <class F> void avisar(F f) {
+        const std::vector<OyenteRegistro *> copia = oyentes_;
+        for (OyenteRegistro *o : copia)
+            if (std::find(oyentes_.begin(), oyentes_.end(), o) != oyentes_.end())
+                f(o);
+    }
     std::deque<LineaRegistro> lineas_;
-    OyenteRegistro *oyente_ = nullptr;
+    std::vector<OyenteRegistro *> oyentes_;
+    bool delUsuario_ = false;
 };
 
 // A value as an SQL literal for a line of the log: NULL, an integer, a real, 'text' with

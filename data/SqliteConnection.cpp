@@ -3,6 +3,7 @@
 
 #include "data/AperturaSoloLectura.h"
 #include "data/AppError.h"
+#include "data/RegistroSentencias.h"
 #include "data/SqliteQuery.h"
 #include "data/TramosSQL.h"
 
@@ -76,7 +77,7 @@ QString comillasSimples(const QString &text) {
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
-SqliteConnection::SqliteConnection() = default;
+SqliteConnection::SqliteConnection() : registro_(std::make_unique<RegistroSentencias>()) {}
 
 SqliteConnection::~SqliteConnection() {
     // Hooks belong to an owner that may already be half gone; close quietly.

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -82,9 +83,9 @@ public:
     std::function<void()> afterConnect;
     std::function<void()> beforeDisconnect;
     std::function<void()> afterDisconnect;
-    // Where the statements run for the user are reported (the window's Statement Log);
-    // none when null. Not owned.
-    RegistroSentencias *registro = nullptr;
+    // The log the statements run on this connection for the user report to (the
+    // window's Statement Log).
+    RegistroSentencias &registro() const { return *registro_; }
 
     QString versionText() const { return version_; }
     // Refuses a write when the database path no longer names the file this connection
@@ -136,6 +137,7 @@ public:
 private:
     QString database_;
     QString version_;
+    std::unique_ptr<RegistroSentencias> registro_;
     sqlite3 *db_ = nullptr;
     bool immutable_ = false;
     bool abiertaSoloLectura_ = false;

@@ -34,7 +34,6 @@ protected:
         conn.setDatabase(path);
         conn.busyTimeout = 50;
         conn.connect();
-        conn.registro = &registro;
     }
     QStringList db(const char *sql) { return filas(path, QString::fromUtf8(sql)); }
     // Another program's change, on a connection of its own.
@@ -54,7 +53,7 @@ protected:
     TempDir tmp;
     QString path;
     SqliteConnection conn;
-    RegistroSentencias registro;
+    RegistroSentencias &registro = conn.registro();
     HistorialEdicion h;
 };
 
@@ -316,7 +315,7 @@ TEST(RegistroSentenciasTest, KeepsTheLastTenThousandLines) {
         void lineaAgregandose(int) override { ++agregadas; }
         void lineaAgregada() override {}
     } oyente;
-    r.setOyente(&oyente);
+    r.agregarOyente(&oyente);
     for (int i = 0; i < RegistroSentencias::kMaxLineas + 5; ++i)
         r.anotar(QStringLiteral("SELECT %1").arg(i), {}, -1, QString(), 0);
     EXPECT_EQ(r.cantidad(), RegistroSentencias::kMaxLineas);
