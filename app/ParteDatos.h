@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/ParteVentana.h"
+#include "data/RegistroSentencias.h"
 #include "widgets/TableDataModel.h"
 
 #include <QMap>
@@ -10,15 +11,17 @@
 class DBNavigator;
 class DataGrid;
 class QAbstractItemDelegate;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QToolButton;
 
-class ParteDatos : public ParteVentana {
+class ParteDatos : public ParteVentana, private TableDataListener, private OyenteRegistro {
 public:
     ParteDatos(MarcoVentana &marco, const ComponentesVentana &c);
+    ~ParteDatos() override;
 
     QWidget *widget() const override { return TabSheetDatos; }
     QVector<PaginaParte> paginas() const override;
@@ -27,6 +30,8 @@ public:
     void guardarAjustes(Configuracion &config) const override;
     // The grid's changed row is posted before the database closes.
     bool puedeCerrar() override { return PublicarFilaPendiente(); }
+    // Closing the database ends every table's edit history.
+    void alDesconectar() override;
 
     // The grid's view of the table data set.
     TableDataModel ModeloDatos;
@@ -42,6 +47,13 @@ public:
     // Text still in a cell editor of the grid goes to the row (the editor closes).
     void EntregarEditorCelda();
     void BCambiarMaxRecordsClick();
+    // Undo and Redo of the grid's posted changes (Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z in the
+    // grid, not in an open cell editor). Undo while a row is being changed drops that
+    // change, which was never written.
+    void BDeshacerClick();
+    void BRehacerClick();
+    // The two buttons are on exactly when there is a step to take.
+    void ActualizarDeshacer();
     void BImprimirDatosClick();
     void LTable1AfterOpen();
     void LTable1BeforeClose();
@@ -64,12 +76,27 @@ public:
     QToolButton *BImprimirDatos = nullptr;
     QLineEdit *EditMaxRecords = nullptr;
     QPushButton *BCambiarMaxRecords = nullptr;
+    QPushButton *BDeshacer = nullptr;
+    QPushButton *BRehacer = nullptr;
+    QAction *AccionDeshacer = nullptr;
+    QAction *AccionRehacer = nullptr;
     QWidget *AreaDatos = nullptr; // holds the data grid
     DBNavigator *SMDBNavigator1 = nullptr;
     DataGrid *DBGDatos = nullptr;
     QStatusBar *StatusBarTableData = nullptr;
 
 private:
+    // The data set's and the statement log's changes, after which Undo and Redo may
+    // have become possible or impossible (a post, a move, the user's schema change).
+    void tableReset() override { ActualizarDeshacer(); }
+    void rowChanged(int) override { ActualizarDeshacer(); }
+    void rowRemoved(int) override { ActualizarDeshacer(); }
+    void cursorChanged() override { ActualizarDeshacer(); }
+    void lineasQuitandose(int) override {}
+    void lineasQuitadas() override {}
+    void lineaAgregandose(int) override {}
+    void lineaAgregada() override { ActualizarDeshacer(); }
+
     void construir();
     void conectar();
     void ponerEstadoDatos(int panel, const QString &text);

@@ -6,6 +6,7 @@
 #include "common/Configuracion.h"
 #include "common/UComun.h"
 #include "data/AppError.h"
+#include "data/RegistroSentencias.h"
 #include "data/SqliteQuery.h"
 #include "widgets/AbrirValor.h"
 #include "widgets/ColoresFijos.h"
@@ -205,6 +206,8 @@ void ParteSQL::BEjecutarSQLClick() {
         prompts().mensaje(QStringLiteral("No SQL Statement to execute"));
         return;
     }
+    // What runs from here is the user's own, and the statement log says so.
+    RegistroSentencias::DelUsuario delUsuario(c_.LConn.registro());
     // Prepared, not run: whether the first statement returns rows, and what follows it.
     // The run below steps this same statement.
     PrimeraSentencia primera = analizarPrimera(c_.LConn, texto);

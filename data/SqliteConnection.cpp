@@ -151,6 +151,7 @@ void SqliteConnection::connect() {
         throw AppError(msg);
     }
     db_ = h;
+    ++sesion_;
     // Taken right after the open, so a write can later tell whether the path still names
     // this file. A database with no file of its own (in memory, temporary) has nothing
     // to compare.

@@ -86,6 +86,9 @@ public:
     // The log the statements run on this connection for the user report to (the
     // window's Statement Log).
     RegistroSentencias &registro() const { return *registro_; }
+    // Counts the opens: what was learnt about one session (an edit history) is not taken
+    // for the next, whichever file it opens.
+    quint64 sesion() const { return sesion_; }
 
     QString versionText() const { return version_; }
     // Refuses a write when the database path no longer names the file this connection
@@ -138,6 +141,7 @@ private:
     QString database_;
     QString version_;
     std::unique_ptr<RegistroSentencias> registro_;
+    quint64 sesion_ = 0;
     sqlite3 *db_ = nullptr;
     bool immutable_ = false;
     bool abiertaSoloLectura_ = false;
