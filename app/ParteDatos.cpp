@@ -10,6 +10,7 @@
 
 #include "common/Configuracion.h"
 #include "data/AppError.h"
+#include "data/SqliteConnection.h"
 #include "printing/PrinterObj.h"
 #include "widgets/ColoresFijos.h"
 #include "widgets/Comandos.h"
@@ -54,6 +55,17 @@ ParteDatos::ParteDatos(MarcoVentana &marco, const ComponentesVentana &c)
     : ModeloDatos(c.LTable1), marco_(marco), c_(c), cuenta_(c.LConn) {
     construir();
     conectar();
+}
+
+ParteDatos::~ParteDatos() {
+    c_.LTable1.removeListener(this);
+    c_.LConn.registro().quitarOyente(this);
+}
+
+void ParteDatos::alDesconectar() {
+    olvidarFiltros();
+    c_.LTable1.olvidarHistoriales();
+    ActualizarDeshacer();
 }
 
 QVector<PaginaParte> ParteDatos::paginas() const { return {{TabSheetDatos, QStringLiteral(" Table Data ")}}; }
@@ -109,6 +121,12 @@ void ParteDatos::construir() {
     h->addWidget(EditMaxRecords);
     BCambiarMaxRecords = boton(QStringLiteral("Apply"), "BCambiarMaxRecords", Panel15);
     h->addWidget(BCambiarMaxRecords);
+    BDeshacer = boton(QStringLiteral("Undo"), "BDeshacer", Panel15);
+    BDeshacer->setToolTip(QStringLiteral("Undo the last change (Ctrl+Z)"));
+    h->addWidget(BDeshacer);
+    BRehacer = boton(QStringLiteral("Redo"), "BRehacer", Panel15);
+    BRehacer->setToolTip(QStringLiteral("Redo (Ctrl+Y)"));
+    h->addWidget(BRehacer);
     v->addWidget(Panel15);
     AreaDatos = nombrar(new QWidget(TabSheetDatos), "AreaDatos");
     auto *area = new QVBoxLayout(AreaDatos);
@@ -202,6 +220,32 @@ void ParteDatos::conectar() {
     conectarFiltros();
 
     connect(BCambiarMaxRecords, &QPushButton::clicked, this, comando([this] { BCambiarMaxRecordsClick(); }));
+
+    // The grid's own keys: only while the grid itself has the focus, so an open cell
+    // editor keeps Ctrl+Z and Ctrl+Y for its text.
+    AccionDeshacer = new QAction(QStringLiteral("Undo"), DBGDatos);
+    AccionDeshacer->setObjectName(QStringLiteral("AccionDeshacer"));
+    AccionDeshacer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    AccionDeshacer->setShortcutContext(Qt::WidgetShortcut);
+    AccionRehacer = new QAction(QStringLiteral("Redo"), DBGDatos);
+    AccionRehacer->setObjectName(QStringLiteral("AccionRehacer"));
+    AccionRehacer->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    AccionRehacer->setShortcutContext(Qt::WidgetShortcut);
+    DBGDatos->addAction(AccionDeshacer);
+    DBGDatos->addAction(AccionRehacer);
+    connect(BDeshacer, &QPushButton::clicked, this, comando([this] { BDeshacerClick(); }));
+    connect(BRehacer, &QPushButton::clicked, this, comando([this] { BRehacerClick(); }));
+    connect(AccionDeshacer, &QAction::triggered, this, comando([this] { BDeshacerClick(); }));
+    connect(AccionRehacer, &QAction::triggered, this, comando([this] { BRehacerClick(); }));
+    c_.LTable1.addListener(this);
+    c_.LConn.registro().agregarOyente(this);
+    // The window deletes its controls before its parts: from then on nothing is followed.
+    connect(BDeshacer, &QObject::destroyed, this, [this] {
+        BDeshacer = nullptr;
+        c_.LTable1.removeListener(this);
+        c_.LConn.registro().quitarOyente(this);
+    });
+    ActualizarDeshacer();
     connect(BImprimirDatos, &QToolButton::clicked, this, comando([this] { BImprimirDatosClick(); }));
 }
 
@@ -217,6 +261,41 @@ void ParteDatos::AbrirDatosTabla(const QString &tabla) {
     const auto f = filtrosPorTabla_.find(tabla);
     c_.LTable1.setFiltros(f != filtrosPorTabla_.end() ? f->second : FiltrosTabla());
     LeerVigilado([this] { c_.LTable1.open(); });
+}
+
+void ParteDatos::BDeshacerClick() {
+    TableData &ds = c_.LTable1;
+    if (ds.editing()) {
+        // Not yet written: taking it back is dropping it.
+        ds.cancel();
+    } else if (ds.puedeDeshacer()) {
+        CursorEspera espera;
+        marco_.TerminarLecturaSQL();
+        ds.deshacer();
+    }
+    ActualizarDeshacer();
+}
+
+void ParteDatos::BRehacerClick() {
+    TableData &ds = c_.LTable1;
+    if (ds.puedeRehacer() && !ds.editing()) {
+        CursorEspera espera;
+        marco_.TerminarLecturaSQL();
+        ds.rehacer();
+    }
+    ActualizarDeshacer();
+}
+
+void ParteDatos::ActualizarDeshacer() {
+    if (!BDeshacer)
+        return;
+    const TableData &ds = c_.LTable1;
+    const bool deshacer = (ds.editing() && ds.modified()) || ds.puedeDeshacer();
+    const bool rehacer = !ds.editing() && ds.puedeRehacer();
+    BDeshacer->setEnabled(deshacer);
+    BRehacer->setEnabled(rehacer);
+    AccionDeshacer->setEnabled(deshacer);
+    AccionRehacer->setEnabled(rehacer);
 }
 
 void ParteDatos::CrearEditoresMemo() {

@@ -6,6 +6,7 @@
 #include "data/CuentaFiltrada.h"
 #include "data/FiltroTabla.h"
 #include "widgets/EsperaAtendida.h"
+#include "data/RegistroSentencias.h"
 #include "widgets/TableDataModel.h"
 
 #include <QMap>
@@ -18,15 +19,17 @@ class DataGrid;
 class FilaFiltros;
 class QMenu;
 class QAbstractItemDelegate;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QToolButton;
 
-class ParteDatos : public ParteVentana {
+class ParteDatos : public ParteVentana, private TableDataListener, private OyenteRegistro {
 public:
     ParteDatos(MarcoVentana &marco, const ComponentesVentana &c);
+    ~ParteDatos() override;
 
     QWidget *widget() const override { return TabSheetDatos; }
     QVector<PaginaParte> paginas() const override;
@@ -35,7 +38,8 @@ public:
     void guardarAjustes(Configuracion &config) const override;
     // The grid's changed row is posted before the database closes.
     bool puedeCerrar() override { return PublicarFilaPendiente(); }
-    // Closing the database forgets every table's filters and sort.
+    // Closing the database forgets every table's filters and sort, and ends every table's
+    // edit history.
     void alDesconectar() override;
 
     // The grid's view of the table data set.
@@ -52,6 +56,13 @@ public:
     // Text still in a cell editor of the grid goes to the row (the editor closes).
     void EntregarEditorCelda();
     void BCambiarMaxRecordsClick();
+    // Undo and Redo of the grid's posted changes (Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z in the
+    // grid, not in an open cell editor). Undo while a row is being changed drops that
+    // change, which was never written.
+    void BDeshacerClick();
+    void BRehacerClick();
+    // The two buttons are on exactly when there is a step to take.
+    void ActualizarDeshacer();
     void BImprimirDatosClick();
     void LTable1AfterOpen();
     void LTable1BeforeClose();
@@ -88,6 +99,10 @@ public:
     QToolButton *BImprimirDatos = nullptr;
     QLineEdit *EditMaxRecords = nullptr;
     QPushButton *BCambiarMaxRecords = nullptr;
+    QPushButton *BDeshacer = nullptr;
+    QPushButton *BRehacer = nullptr;
+    QAction *AccionDeshacer = nullptr;
+    QAction *AccionRehacer = nullptr;
     QWidget *AreaDatos = nullptr; // holds the data grid
     DBNavigator *SMDBNavigator1 = nullptr;
     DataGrid *DBGDatos = nullptr;
@@ -96,8 +111,21 @@ public:
     FilaFiltros *FiltrosDatos = nullptr;  // the filter row under the titles
 
 private:
+    // The data set's and the statement log's changes, after which Undo and Redo may
+    // have become possible or impossible (a post, a move, the user's schema change).
+    void tableReset() override { ActualizarDeshacer(); }
+    void rowChanged(int) override { ActualizarDeshacer(); }
+    void rowRemoved(int) override { ActualizarDeshacer(); }
+    void cursorChanged() override { ActualizarDeshacer(); }
+    void lineasQuitandose(int) override {}
+    void lineasQuitadas() override {}
+    void lineaAgregandose(int) override {}
+    void lineaAgregada() override { ActualizarDeshacer(); }
+
     void construir();
     void conectar();
+    // The filters and sort of every table, and their edits, cleared.
+    void olvidarFiltros();
     void ponerEstadoDatos(int panel, const QString &text);
     void conectarFiltros();
     // The filters as typed now, with the current sort.

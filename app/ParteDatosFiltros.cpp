@@ -323,7 +323,7 @@ bool ParteDatos::eventFilter(QObject *o, QEvent *e) {
     return ParteVentana::eventFilter(o, e);
 }
 
-void ParteDatos::alDesconectar() {
+void ParteDatos::olvidarFiltros() {
     cuenta_.cancelar();
     filtrosPorTabla_.clear();
     c_.LTable1.setFiltros(FiltrosTabla());

@@ -8,6 +8,7 @@
 #include "common/EsquemaCache.h"
 #include "common/UComun.h"
 #include "data/AppError.h"
+#include "data/RegistroSentencias.h"
 #include "data/SqliteQuery.h"
 #include "dialogs/UFExportarCSV.h"
 #include "widgets/AbrirValor.h"
@@ -236,6 +237,8 @@ void ParteSQL::BEjecutarSQLClick() {
         prompts().mensaje(QStringLiteral("No SQL Statement to execute"));
         return;
     }
+    // What runs from here is the user's own, and the statement log says so.
+    RegistroSentencias::DelUsuario delUsuario(c_.LConn.registro());
     // Prepared, not run: whether the first statement returns rows, and what follows it.
     // The run below steps this same statement.
     PrimeraSentencia primera = analizarPrimera(c_.LConn, texto);

@@ -7,6 +7,7 @@
 #include "common/OperacionesTabla.h"
 #include "common/ReferenciasTabla.h"
 #include "data/AppError.h"
+#include "data/TableData.h"
 #include "widgets/Comandos.h"
 #include "widgets/Prompts.h"
 
@@ -87,6 +88,8 @@ void ParteTablas::VaciarTabla(const QString &tabla) {
         return;
     CursorEspera espera;
     marco_.EjecutarSentencia(SentenciaVaciarTabla(tabla));
+    // Undo would put the emptied rows back one by one.
+    c_.LTable1.olvidarHistorial(tabla);
     // The grid and the count would otherwise go on showing rows that are gone.
     marco_.AbrirDatosTabla(tabla);
     marco_.ActualizarTotalRegistros(tabla);
@@ -94,13 +97,18 @@ void ParteTablas::VaciarTabla(const QString &tabla) {
 
 void ParteTablas::BorrarTabla(const QString &tabla) {
     if (marco_.PublicarFilaPendiente() &&
-        prompts().confirmar(PreguntaBorrarTabla(tabla, efectosSobreOtrasTablas(c_.LQueryEjecutador1, tabla))))
+        prompts().confirmar(PreguntaBorrarTabla(tabla, efectosSobreOtrasTablas(c_.LQueryEjecutador1, tabla)))) {
         marco_.EjecutarSentencia(SentenciaBorrarTabla(tabla));
+        c_.LTable1.olvidarHistorial(tabla);
+    }
 }
 
 void ParteTablas::RenombrarTabla(const QString &tabla, const QString &nuevo) {
-    if (marco_.PublicarFilaPendiente() && prompts().confirmar(PreguntaRenombrarTabla(tabla)))
+    if (marco_.PublicarFilaPendiente() && prompts().confirmar(PreguntaRenombrarTabla(tabla))) {
         marco_.EjecutarSentencia(SentenciaRenombrarTabla(tabla, nuevo));
+        c_.LTable1.olvidarHistorial(tabla);
+        c_.LTable1.olvidarHistorial(nuevo);
+    }
 }
 
 void ParteTablas::DuplicarTabla(const QString &tabla, const QString &nuevo) {

@@ -7,6 +7,7 @@
 #include "app/ParteBase.h"
 #include "app/ParteDatos.h"
 #include "app/ParteEstructura.h"
+#include "app/ParteRegistro.h"
 #include "app/ParteSQL.h"
 #include "app/ParteTablas.h"
 #include "common/Estructura.h"
@@ -154,6 +155,7 @@ TFPrincipal::~TFPrincipal() {
     delete PanelGlobal;
     PanelGlobal = nullptr;
     partes_.clear();
+    registro_.reset();
     sql_.reset();
     datos_.reset();
     estructura_.reset();
@@ -291,9 +293,10 @@ void TFPrincipal::construirAreaTrabajo() {
     estructura_ = std::make_unique<ParteEstructura>(marco, c);
     datos_ = std::make_unique<ParteDatos>(marco, c);
     sql_ = std::make_unique<ParteSQL>(marco, c);
+    registro_ = std::make_unique<ParteRegistro>(marco, c);
     // On a connect the " Table Information " labels are blanked and the "Database" tab
     // read before the editor is cleared and the lists are read.
-    partes_ = {estructura_.get(), base_.get(), sql_.get(), datos_.get(), tablas_.get()};
+    partes_ = {estructura_.get(), base_.get(), sql_.get(), datos_.get(), tablas_.get(), registro_.get()};
 
     PanelGlobal = nombrar(new QWidget(this), "PanelGlobal");
     auto *v = new QVBoxLayout(PanelGlobal);
@@ -308,7 +311,7 @@ void TFPrincipal::construirAreaTrabajo() {
     h->addWidget(Splitter3);
 
     PageControl1 = nombrar(new QTabWidget(arriba), "PageControl1");
-    ParteVentana *const conPestanas[] = {base_.get(), estructura_.get(), datos_.get(), sql_.get()};
+    ParteVentana *const conPestanas[] = {base_.get(), estructura_.get(), datos_.get(), sql_.get(), registro_.get()};
     for (ParteVentana *parte : conPestanas)
         for (const PaginaParte &p : parte->paginas())
             PageControl1->addTab(p.pagina, p.titulo);

@@ -14,6 +14,7 @@
 //                     count; field changes by table rebuild; index and trigger commands
 //   ParteDatos        the " Table Data " tab: the editable grid over a table's rows
 //   ParteSQL          the SQL panel and its "Last SQL Execution" tab, large results
+//   ParteRegistro     the "Statement Log" tab: the statements run for the user
 // The frame itself is split over:
 //   UFPrincipal.cpp          layout, menus, status bar, start-up and shut-down, panel
 //                            toggles, what the parts ask of the window
@@ -49,6 +50,7 @@ class ParteBase;
 class ParteDatos;
 class ParteEstructura;
 class ParteSQL;
+class ParteRegistro;
 class ParteTablas;
 class TPrinterObj;
 
@@ -84,6 +86,7 @@ public:
     ParteEstructura &estructura() { return *estructura_; }
     ParteDatos &datos() { return *datos_; }
     ParteSQL &sql() { return *sql_; }
+    ParteRegistro &registro() { return *registro_; }
 
     // ---- Frame, settings and shut-down -----------------------------------------
     void FormCreate(const QStringList &args);
@@ -225,6 +228,7 @@ private:
     std::unique_ptr<ParteEstructura> estructura_;
     std::unique_ptr<ParteDatos> datos_;
     std::unique_ptr<ParteSQL> sql_;
+    std::unique_ptr<ParteRegistro> registro_;
     // Every part, in the order they hear of a connect, a disconnect and a close, and
     // read and write their settings.
     QVector<ParteVentana *> partes_;

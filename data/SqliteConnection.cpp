@@ -4,6 +4,7 @@
 #include "data/AperturaSoloLectura.h"
 #include "data/AppError.h"
 #include "data/FiltroTabla.h"
+#include "data/RegistroSentencias.h"
 #include "data/SqliteQuery.h"
 #include "data/TramosSQL.h"
 
@@ -77,7 +78,7 @@ QString comillasSimples(const QString &text) {
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
-SqliteConnection::SqliteConnection() = default;
+SqliteConnection::SqliteConnection() : registro_(std::make_unique<RegistroSentencias>()) {}
 
 SqliteConnection::~SqliteConnection() {
     // Hooks belong to an owner that may already be half gone; close quietly.
@@ -153,6 +154,7 @@ void SqliteConnection::connect() {
     // The Table Data filters' /re/ form, and REGEXP in the user's own SQL.
     RegistrarRegexp(h);
     db_ = h;
+    ++sesion_;
     // Taken right after the open, so a write can later tell whether the path still names
     // this file. A database with no file of its own (in memory, temporary) has nothing
     // to compare.

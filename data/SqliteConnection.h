@@ -14,10 +14,12 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+class RegistroSentencias;
 
 // What a write refused because the database file was replaced on disk reports.
 QString MensajeArchivoReemplazado();
@@ -83,6 +85,12 @@ public:
     std::function<void()> afterConnect;
     std::function<void()> beforeDisconnect;
     std::function<void()> afterDisconnect;
+    // The log the statements run on this connection for the user report to (the
+    // window's Statement Log).
+    RegistroSentencias &registro() const { return *registro_; }
+    // Counts the opens: what was learnt about one session (an edit history) is not taken
+    // for the next, whichever file it opens.
+    quint64 sesion() const { return sesion_; }
 
     QString versionText() const { return version_; }
     // Refuses a write when the database path no longer names the file this connection
@@ -136,6 +144,8 @@ public:
 private:
     QString database_;
     QString version_;
+    std::unique_ptr<RegistroSentencias> registro_;
+    quint64 sesion_ = 0;
     sqlite3 *db_ = nullptr;
     bool immutable_ = false;
     bool abiertaSoloLectura_ = false;

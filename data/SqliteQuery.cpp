@@ -2,6 +2,7 @@
 #include "data/SqliteQuery.h"
 
 #include "data/AppError.h"
+#include "data/RegistroSentencias.h"
 #include "data/TramosSQL.h"
 
 #include <sqlite3.h>
@@ -231,7 +232,19 @@ void SqliteQuery::openFirstRows(int ms, Sentencia preparada) {
     if (active_)
         return;
     fetchClock_.start();
-    Sentencia holder = prepare(std::move(preparada));
+    const QString texto = preparada ? QString::fromUtf8(sqlite3_sql(preparada.get())) : parsearParametros(sql_);
+    // The user's queries and any statement that writes are lines of the statement log;
+    // the program's own reads (structure, pragmas) are not.
+    bool anotar = conn_.registro().delUsuario();
+    Sentencia holder;
+    try {
+        holder = prepare(std::move(preparada));
+    } catch (const AppError &e) {
+        if (anotar)
+            conn_.registro().anotar(texto, {}, -1, e.texto(), fetchClock_.elapsed());
+        throw;
+    }
+    anotar = anotar || !sqlite3_stmt_readonly(holder.get());
     Columnas cols = describir(holder.get());
 
     rows_.reset(int(cols.fieldCols.size()));
@@ -245,6 +258,14 @@ void SqliteQuery::openFirstRows(int ms, Sentencia preparada) {
     stopAsked_ = false;
     try {
         readRows(ms);
+    } catch (const AppError &e) {
+        if (anotar)
+            conn_.registro().anotar(texto, {}, -1, e.texto(), fetchClock_.elapsed());
+        // The rows read so far go when the read fails (a step error, say).
+        pendiente_.reset();
+        rows_.reset(0);
+        fetchState_ = FetchState::Complete;
+        throw;
     } catch (...) {
         // The rows read so far go when the read fails (a step error, say).
         pendiente_.reset();
@@ -265,6 +286,8 @@ void SqliteQuery::openFirstRows(int ms, Sentencia preparada) {
         afterOpen();
     if (rows_.rowCount() > 0)
         scrolled();
+    if (anotar)
+        conn_.registro().anotar(texto, {}, -1, QString(), fetchClock_.elapsed());
 }
 
 int SqliteQuery::onProgress(void *self) {
@@ -411,15 +434,29 @@ void SqliteQuery::rerun(const std::function<void(const Cell *cells)> &fila) {
 
 void SqliteQuery::execSQL(Sentencia preparada) {
     close();
-    Sentencia stmt = prepare(std::move(preparada));
-    stepClock_.start();
-    stopAsked_ = false;
-    Vigilancia vigilancia(conn_.handle(), bool(whileWaiting), &SqliteQuery::onProgress, this);
-    int rc;
-    while ((rc = step(stmt.get())) == SQLITE_ROW) {
+    // Every statement of the runner (the program's commands, the user's statements that
+    // return no rows) is a line of the statement log, failed ones included.
+    QElapsedTimer reloj;
+    reloj.start();
+    QString texto = preparada ? QString::fromUtf8(sqlite3_sql(preparada.get())) : parsearParametros(sql_);
+    try {
+        Sentencia stmt = prepare(std::move(preparada));
+        const bool lectura = sqlite3_stmt_readonly(stmt.get()) != 0;
+        const qint64 antes = sqlite3_total_changes64(conn_.handle());
+        stepClock_.start();
+        stopAsked_ = false;
+        Vigilancia vigilancia(conn_.handle(), bool(whileWaiting), &SqliteQuery::onProgress, this);
+        int rc;
+        while ((rc = step(stmt.get())) == SQLITE_ROW) {
+        }
+        stopAsked_ = false;
+        terminarSentencia(conn_.handle(), stmt, rc);
+        conn_.registro().anotar(texto, {}, lectura ? -1 : sqlite3_total_changes64(conn_.handle()) - antes, QString(),
+                                reloj.elapsed());
+    } catch (const AppError &e) {
+        conn_.registro().anotar(texto, {}, -1, e.texto(), reloj.elapsed());
+        throw;
     }
-    stopAsked_ = false;
-    terminarSentencia(conn_.handle(), stmt, rc);
 }
 
 void SqliteQuery::close() {

@@ -19,7 +19,8 @@ using namespace datos_tabla;
 // ---------------------------------------------------------------------------------------
 // The data set
 
-TableData::TableData(SqliteConnection &conn) : conn_(conn), rows_(new RowStore(0)) {
+TableData::TableData(SqliteConnection &conn)
+    : conn_(conn), rows_(new RowStore(0)), historiales_(std::make_unique<HistorialesEdicion>()) {
     conn_.registerDataSet(this);
 }
 

@@ -31,6 +31,7 @@
 
 #include "data/AppError.h"
 #include "data/FiltroTabla.h"
+#include "data/HistorialEdicion.h"
 
 #include "data/RowStore.h"
 #include "data/SqliteConnection.h"
@@ -45,6 +46,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -240,9 +242,15 @@ public:
     void edit();   // on an empty data set this appends, as data sets always have
     void insert(); // a new row before the current one
     void append(); // a new row after the last one
-    void post();   // writes what the user set in the row being edited or inserted
+    // Writes what the user set in the row being edited or inserted. An edit is written
+    // only while the columns it changes still hold what the rows were read with (else
+    // FilaNoEscrita::Cambiada); `sobrescribir` writes it over another program's change
+    // (the user chose Overwrite).
+    void post(bool sobrescribir = false);
     void cancel();
-    void deleteRow();
+    // Deletes the current row while it still holds what was read (else FilaNoEscrita);
+    // `sobrescribir` deletes it whatever another program changed in it.
+    void deleteRow(bool sobrescribir = false);
     // Posts the row being edited or inserted when a value of it was changed, cancels it
     // otherwise.
     void checkBrowseMode();
@@ -256,6 +264,23 @@ public:
     // none when the key is the table's INTEGER PRIMARY KEY, else every field the rows
     // hold whole (a value held only as its start cannot be compared).
     std::vector<int> camposIdentidad(int row) const;
+
+    // ---- Undo and Redo of posted changes ----
+    // Each successful post, insert and delete leaves a step in the table's history (one
+    // per table; a schema change since the last step clears them all). Undo and Redo run
+    // the step's statement (data/HistorialEdicion.h), which writes nothing unless the row
+    // still holds what the step left (PasoRechazado otherwise); the rows are then read
+    // again and the cursor goes to the row the step changed. A change being made is
+    // dropped first.
+    bool puedeDeshacer() const;
+    bool puedeRehacer() const;
+    void deshacer();
+    void rehacer();
+    // A rename, an empty or a drop of the table; closing the database.
+    void olvidarHistorial(const QString &tabla);
+    void olvidarHistoriales();
+    // False when the row holds more than one step may keep: its delete cannot be undone.
+    bool cabeEnDeshacer(int row) const;
 
     // Setting a value of the current row (editing or inserting only). Text is converted
     // for the column's kind; text that does not fit throws AppError naming the value and
@@ -309,6 +334,27 @@ private:
     void adoptar(Lectura &&lectura);
     // Asserts what holds between any two operations (builds with assertions only).
     void comprobarEstado() const;
+    // Undo and Redo (TableDataDeshacer.cpp): the current table's history, cleared first when
+    // the schema changed; null while closed or read-only.
+    HistorialEdicion *historial() const;
+    PasoEdicion pasoNuevo(PasoEdicion::Tipo tipo) const;
+    qint64 bytesFila(int row) const;
+    // A stored value whole (read through LecturaValor when the rows hold its start); false
+    // when it is too large for a step or cannot be read.
+    bool guardarValor(int row, int field, const Cell &c, ValorGuardado &out) const;
+    // Every written column of a stored row, whole, as a step's state; false when it does not fit.
+    bool guardarFila(int row, PasoEdicion &p, EstadoFila &estado) const;
+    // An edit's step once the row was read back at `clave`: the changed columns' new
+    // values (the user's own where the row holds only a start) and, where the key does not
+    // last, the row's other values.
+    void completarPasoEdicion(PasoEdicion &paso, qint64 clave, const std::vector<Cell> &cells,
+                              const std::vector<std::pair<int, qint64>> &parciales) const;
+    // An insert's step from the row read back; none when a value cannot be kept whole.
+    std::optional<PasoEdicion> pasoInsercion(qint64 clave, const std::vector<Cell> &cells,
+                                             const std::vector<std::pair<int, qint64>> &parciales) const;
+    // After a successful write: the step it leaves, or none when it could not be kept.
+    void anotarPaso(std::optional<PasoEdicion> paso);
+    qint64 tomarPaso(bool deshacer);
 
     void checkActive() const;
     void checkWritable() const;
@@ -376,4 +422,7 @@ private:
     bool modified_ = false;
     std::vector<char> changed_; // per field: set by the user since the edit began
     std::vector<TableDataListener *> listeners_;
+    std::unique_ptr<HistorialesEdicion> historiales_;
+    mutable qint64 versionHistoriales_ = -1;
+    mutable quint64 sesionHistoriales_ = 0;
 };

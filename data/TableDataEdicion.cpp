@@ -3,6 +3,8 @@
 // and say why a write changed no row (see TableData.h).
 #include "data/TableData.h"
 
+#include "data/Escritura.h"
+
 #include "data/AppError.h"
 #include "data/TableDataInterno.h"
 
@@ -156,43 +158,12 @@ void TableData::beginNewRow(int where) {
 
 namespace {
 
-void bindCell(sqlite3 *db, sqlite3_stmt *stmt, int index, const Cell &c) {
-    int rc = SQLITE_OK;
-    switch (c.type) {
-    case CellType::Null: rc = sqlite3_bind_null(stmt, index); break;
-    case CellType::Integer: rc = sqlite3_bind_int64(stmt, index, c.integer); break;
-    case CellType::Real: rc = sqlite3_bind_double(stmt, index, c.real); break;
-    case CellType::Text:
-        // A null pointer would bind NULL; the empty text must stay text.
-        rc = sqlite3_bind_text(stmt, index, c.data ? c.data : "", c.size, SQLITE_TRANSIENT);
-        break;
-    case CellType::Blob:
-        rc = c.size == 0 ? sqlite3_bind_zeroblob(stmt, index, 0)
-                         : sqlite3_bind_blob(stmt, index, c.data, c.size, SQLITE_TRANSIENT);
-        break;
-    }
-    if (rc != SQLITE_OK)
-        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
-}
+void bindCell(sqlite3 *db, sqlite3_stmt *stmt, int index, const Cell &c) { vincularCelda(db, stmt, index, c); }
 
 } // namespace
 
 int TableData::runWrite(const QString &sql, const std::vector<Cell> &valores) {
-    if (!conn_.connected())
-        throw AppError(QStringLiteral("Database is not open"));
-    conn_.comprobarArchivo();
-    sqlite3 *db = conn_.handle();
-    Sentencia stmt = prepararPrimera(db, sql);
-    conn_.antesDeEscribir();
-    int index = 1;
-    for (const Cell &c : valores)
-        bindCell(db, stmt.get(), index++, c);
-    int rc;
-    // With count_changes on, a write returns a row with its count before it ends.
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    }
-    terminarSentencia(db, stmt, rc);
-    return sqlite3_changes(db);
+    return ejecutarEscritura(conn_, sql, valores);
 }
 
 FilaNoEscrita::FilaNoEscrita(Motivo motivo) : AppError(MensajeFilaNoEscrita()), motivo_(motivo) {}
@@ -204,7 +175,7 @@ QString MensajeFilaNoEscrita() {
 
 std::vector<int> TableData::camposIdentidad(int row) const {
     std::vector<int> out;
-    if (!active() || keyAlias_ >= 0 || keyName_.isEmpty() || row < 0 || row >= recordCount() || storedRow(row) < 0)
+    if (!active() || keyName_.isEmpty() || row < 0 || row >= recordCount() || storedRow(row) < 0)
         return out;
     const qint64 key = rows_->key(storedRow(row));
     for (int f = 0; f < fieldCount(); ++f)
@@ -318,13 +289,16 @@ std::vector<Cell> TableData::readBack(qint64 key, std::vector<QByteArray> &bytes
     return cells;
 }
 
-void TableData::post() {
+void TableData::post(bool sobrescribir) {
     checkActive();
     if (!editing())
         return;
     const QString table = comillasDobles(tableName_);
     const std::vector<int> changed = changedFields();
     std::vector<QByteArray> bytes;
+    // The step this post leaves for Undo, once it succeeded (none when it could not be kept).
+    std::optional<PasoEdicion> pasoHecho;
+    bool hayPaso = false;
     if (state_ == State::Editing) {
         // Only what the user set: any other column may have changed since the rows were
         // read, and writing the old value back would undo that change unseen.
@@ -340,15 +314,38 @@ void TableData::post() {
             }
             sql += QStringLiteral(" WHERE ") + keyName_ + QStringLiteral(" = ?");
             valores.push_back(Cell::fromInteger(key));
-            // While the schema version is the one read, no VACUUM or rebuild came between:
-            // the key still names the row read, and only what this edit overwrites must
-            // be as it was read. Otherwise the key may be stale and the whole row must match.
+            // The columns this edit overwrites must still hold what the rows were read with:
+            // another program's change of them is not written over unless the user says so.
+            // In a table whose key is not its INTEGER PRIMARY KEY, a schema version other
+            // than the one read means a VACUUM or a rebuild came between and the key may
+            // name another row: every value held whole must then match (the unchanged ones
+            // still, when overwriting).
             std::vector<int> campos = camposIdentidad(current_);
-            const qint64 version = campos.empty() ? -1 : versionEsquema(conn_.handle());
-            if (version >= 0 && version == versionEsquema_)
-                campos.erase(std::remove_if(campos.begin(), campos.end(),
-                                            [this](int f) { return !changed_[size_t(f)]; }),
-                             campos.end());
+            const qint64 version = campos.empty() || keyAlias_ >= 0 ? -1 : versionEsquema(conn_.handle());
+            const bool claveVigente = keyAlias_ >= 0 || (version >= 0 && version == versionEsquema_);
+            campos.erase(std::remove_if(campos.begin(), campos.end(),
+                                        [&](int f) {
+                                            const bool cambia = changed_[size_t(f)];
+                                            return claveVigente ? (sobrescribir || !cambia) : (sobrescribir && cambia);
+                                        }),
+                         campos.end());
+            // The step Undo takes back: the changed columns as they were, whole.
+            std::optional<PasoEdicion> paso = pasoNuevo(PasoEdicion::Tipo::Edicion);
+            {
+                std::vector<Cell> previa(static_cast<size_t>(fieldCount()));
+                rows_->readRow(current_, previa.data());
+                paso->antes.existe = true;
+                paso->antes.clave = key;
+                for (int f : changed) {
+                    ValorGuardado v;
+                    if (!guardarValor(current_, f, previa[size_t(f)], v)) {
+                        paso.reset();
+                        break;
+                    }
+                    paso->columnas.push_back(fields_[size_t(f)].name);
+                    paso->antes.valores.push_back(std::move(v));
+                }
+            }
             std::vector<Cell> identidad, fila;
             const QString condicion = condicionIdentidad(current_, campos, identidad, fila);
             if (!condicion.isEmpty()) {
@@ -369,11 +366,15 @@ void TableData::post() {
             }
             std::vector<std::pair<int, qint64>> parciales;
             const std::vector<Cell> cells = readBack(newKey, bytes, parciales);
+            if (paso)
+                completarPasoEdicion(*paso, newKey, cells, parciales);
             rows_->replaceRow(current_, newKey, cells.data());
             olvidarParciales(key);
             olvidarParciales(newKey);
             for (const auto &[f, total] : parciales)
                 parciales_[{newKey, f}] = total;
+            pasoHecho = std::move(paso);
+            hayPaso = true;
         }
     } else {
         QString sql = QStringLiteral("INSERT INTO ") + table;
@@ -400,6 +401,8 @@ void TableData::post() {
         const qint64 key = conn_.lastInsertRowid();
         std::vector<std::pair<int, qint64>> parciales;
         const std::vector<Cell> cells = readBack(key, bytes, parciales);
+        pasoHecho = pasoInsercion(key, cells, parciales);
+        hayPaso = true;
         rows_->insertRow(insertAt_, key, cells.data());
         olvidarParciales(key);
         for (const auto &[f, total] : parciales)
@@ -412,6 +415,8 @@ void TableData::post() {
     const int row = current_;
     notify([row](TableDataListener *l) { l->rowChanged(row); });
     notify([](TableDataListener *l) { l->cursorChanged(); });
+    if (hayPaso)
+        anotarPaso(std::move(pasoHecho));
     fire(afterPost);
 }
 
@@ -443,7 +448,7 @@ void TableData::cancel() {
     fire(afterCancel);
 }
 
-void TableData::deleteRow() {
+void TableData::deleteRow(bool sobrescribir) {
     checkActive();
     if (state_ == State::Inserting) {
         cancel();
@@ -458,13 +463,24 @@ void TableData::deleteRow() {
                   QStringLiteral(" = ?");
     std::vector<Cell> valores{Cell::fromInteger(key)};
     std::vector<Cell> identidad, fila;
-    const QString condicion = condicionIdentidad(current_, camposIdentidad(current_), identidad, fila);
+    // Every value held whole must still be as read; when the user deletes it anyway, only
+    // in a table whose key may have been renumbered since the read.
+    std::vector<int> campos = camposIdentidad(current_);
+    if (sobrescribir && !campos.empty() &&
+        (keyAlias_ >= 0 || versionEsquema(conn_.handle()) == versionEsquema_))
+        campos.clear();
+    const QString condicion = condicionIdentidad(current_, campos, identidad, fila);
     if (!condicion.isEmpty()) {
         sql += QStringLiteral(" AND ") + condicion;
         valores.insert(valores.end(), identidad.begin(), identidad.end());
     }
+    // The row as it is, whole, for Undo to put back.
+    std::optional<PasoEdicion> paso = pasoNuevo(PasoEdicion::Tipo::Borrado);
+    if (!guardarFila(current_, *paso, paso->antes))
+        paso.reset();
     if (runWrite(sql, valores) == 0)
         sinCambios(key, condicion, identidad, QStringLiteral("The row was not deleted: the table ignored it"));
+    anotarPaso(std::move(paso));
     state_ = State::Browsing;
     clearModified();
     const int at = current_;

@@ -160,7 +160,7 @@ void DBNavigator::actualizar() {
 void DBNavigator::pulsar(Boton b) {
     if (!ds_ || !ds_->active())
         return;
-    if (b == Delete && !prompts().okCancelar(QStringLiteral("Delete a record?")))
+    if (b == Delete && (!prompts().okCancelar(QStringLiteral("Delete a record?")) || !confirmarBorradoSinDeshacer(*ds_)))
         return;
     try {
         // Any of these may write, and a locked database makes a write wait.

@@ -55,16 +55,25 @@ void TableDataController::conectarSeleccion() {
             &TableDataController::filaDeVistaCambiada);
 }
 
-void informarErrorFila(QObject *contexto, TableData &ds, const std::exception &e) {
-    const auto *noEscrita = dynamic_cast<const FilaNoEscrita *>(&e);
-    if (!noEscrita) {
-        reportarError(textoError(e));
-        return;
-    }
-    if (!prompts().mensajeConAccion(noEscrita->texto(), QStringLiteral("Refresh")))
-        return;
-    // Not from inside the handler that failed (a change of the view's current row, an
-    // editor being opened): the reread resets the model under the grid.
+QString MensajeFilaCambiadaAntes() {
+    return QStringLiteral("The row was changed by another program after it was read.");
+}
+
+QString MensajeValorSinDeshacer() {
+    return QStringLiteral("This row holds a value too large to keep for Undo. Delete it anyway?");
+}
+
+bool confirmarBorradoSinDeshacer(const TableData &ds) {
+    if (ds.cabeEnDeshacer(ds.currentRow()))
+        return true;
+    return prompts().confirmar(MensajeValorSinDeshacer());
+}
+
+namespace {
+
+// Not from inside the handler that failed (a change of the view's current row, an editor
+// being opened): the reread resets the model under the grid.
+void releerDespues(QObject *contexto, TableData &ds) {
     QTimer::singleShot(0, contexto, [&ds] {
         ejecutarComando([&ds] {
             if (!ds.active())
@@ -74,6 +83,42 @@ void informarErrorFila(QObject *contexto, TableData &ds, const std::exception &e
             ds.refresh();
         });
     });
+}
+
+} // namespace
+
+void informarErrorFila(QObject *contexto, TableData &ds, const std::exception &e) {
+    const auto *noEscrita = dynamic_cast<const FilaNoEscrita *>(&e);
+    if (!noEscrita) {
+        reportarError(textoError(e));
+        return;
+    }
+    if (noEscrita->motivo() == FilaNoEscrita::Motivo::Cambiada) {
+        // The row is there, with values the grid did not read: the user decides whether
+        // the edit (or the delete) goes over them.
+        const bool borrado = !ds.editing();
+        switch (prompts().elegir(MensajeFilaCambiadaAntes(), QStringLiteral("Overwrite"), QStringLiteral("Reload"))) {
+        case Prompts::Eleccion::Primera:
+            QTimer::singleShot(0, contexto, [&ds, borrado] {
+                ejecutarComando([&ds, borrado] {
+                    if (!ds.active())
+                        return;
+                    CursorEspera espera;
+                    if (borrado)
+                        ds.deleteRow(true);
+                    else if (ds.editing())
+                        ds.post(true);
+                });
+            });
+            return;
+        case Prompts::Eleccion::Segunda: releerDespues(contexto, ds); return;
+        case Prompts::Eleccion::Cancelar: return;
+        }
+        return;
+    }
+    if (!prompts().mensajeConAccion(noEscrita->texto(), QStringLiteral("Refresh")))
+        return;
+    releerDespues(contexto, ds);
 }
 
 void TableDataController::accion(const std::function<void()> &f) {
@@ -151,7 +196,8 @@ bool TableDataController::eventFilter(QObject *watched, QEvent *event) {
         case Qt::Key_Delete:
             if (!(mods & Qt::ControlModifier))
                 break;
-            if (!ds.readOnly() && ds.recordCount() > 0 && prompts().okCancelar(QStringLiteral("Delete record?")))
+            if (!ds.readOnly() && ds.recordCount() > 0 && prompts().okCancelar(QStringLiteral("Delete record?")) &&
+                confirmarBorradoSinDeshacer(ds))
                 accion([&] { ds.deleteRow(); });
             return true;
         default:

@@ -28,7 +28,17 @@ class TableData;
 // user's values unless the user takes Refresh, which drops the change and reads the table
 // again once the current event is done (`contexto`, which must not outlive `ds`, carries
 // that turn). Any other error goes to the default error report.
+// A write refused because another program changed the row (FilaNoEscrita::Cambiada) asks
+// instead: "The row was changed by another program after it was read." with Overwrite
+// (the edit or the delete goes over the other change), Reload (the change is dropped and
+// the table read again) and Cancel (the row keeps the user's values).
 void informarErrorFila(QObject *contexto, TableData &ds, const std::exception &e);
+QString MensajeFilaCambiadaAntes();
+// Asked after the delete question when the current row holds more than one Undo step can
+// keep: "This row holds a value too large to keep for Undo. Delete it anyway?". True when
+// the delete may go on.
+bool confirmarBorradoSinDeshacer(const TableData &ds);
+QString MensajeValorSinDeshacer();
 class TableDataModel;
 class TableDataDelegate;
 class QModelIndex;

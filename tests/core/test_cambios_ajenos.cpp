@@ -114,7 +114,9 @@ TEST_F(CambiosAjenosTest, ARowDeletedOrChangedByAnotherProgramIsNotWrittenAndThe
     };
     const Caso casos[] = {
         {"k", 1, "DELETE FROM k WHERE id = 2", M::Borrada, M::Borrada, nullptr},
-        {"k", 1, "UPDATE k SET v = 'B' WHERE id = 2", std::nullopt, std::nullopt, "2|typed"}, // the key is the row
+        // The key is the row, but the value being changed is not what was read: not
+        // written over unasked (the user may overwrite, see test_deshacer_tabla.cpp).
+        {"k", 1, "UPDATE k SET v = 'B' WHERE id = 2", M::Cambiada, M::Cambiada, nullptr},
         {"r", 0, "DELETE FROM r WHERE v = 'b'", M::Borrada, M::Borrada, nullptr},
         {"r", 0, "UPDATE r SET v = 'B' WHERE v = 'b'", M::Cambiada, M::Cambiada, nullptr}, // not equal under NOCASE
         {"r", 0, "UPDATE r SET w = 'y' WHERE v = 'b'", M::Cambiada, std::nullopt, "typed|y"}, // the other change stays

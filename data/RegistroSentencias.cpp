@@ -1,0 +1,154 @@
+#include "data/RegistroSentencias.h"
+
+#include "data/SqliteConnection.h"
+#include "data/TramosSQL.h"
+
+void RegistroSentencias::anotar(LineaRegistro linea) {
+    if (int(lineas_.size()) >= kMaxLineas) {
+        const int n = int(lineas_.size()) - kMaxLineas + 1;
+        avisar([n](OyenteRegistro *o) { o->lineasQuitandose(n); });
+        lineas_.erase(lineas_.begin(), lineas_.begin() + n);
+        avisar([](OyenteRegistro *o) { o->lineasQuitadas(); });
+    }
+    const int fila = int(lineas_.size());
+    avisar([fila](OyenteRegistro *o) { o->lineaAgregandose(fila); });
+    lineas_.push_back(std::move(linea));
+    avisar([](OyenteRegistro *o) { o->lineaAgregada(); });
+}
+
+void RegistroSentencias::anotar(const QString &sql, const std::vector<Cell> &valores, qint64 filas,
+                                const QString &error, qint64 ms, bool delUsuario) {
+    LineaRegistro l;
+    l.hora = QDateTime::currentDateTime();
+    l.sentencia = sentenciaConValores(sql, valores);
+    l.filas = error.isEmpty() ? filas : -1;
+    l.error = error;
+    l.ms = ms;
+    l.delUsuario = delUsuario || delUsuario_;
+    anotar(std::move(l));
+}
+
+void RegistroSentencias::quitarOyente(OyenteRegistro *o) {
+    oyentes_.erase(std::remove(oyentes_.begin(), oyentes_.end(), o), oyentes_.end());
+}
+
+void RegistroSentencias::vaciar() {
+    if (lineas_.empty())
+        return;
+    const int n = int(lineas_.size());
+    avisar([n](OyenteRegistro *o) { o->lineasQuitandose(n); });
+    lineas_.clear();
+    avisar([](OyenteRegistro *o) { o->lineasQuitadas(); });
+}
+
+namespace {
+
+// Control characters as their pictures (U+2400…), so a value never breaks its line.
+QString visible(QString s) {
+    for (QChar &ch : s) {
+        const ushort u = ch.unicode();
+        if (u < 0x20)
+            ch = QChar(0x2400 + u);
+        else if (u == 0x7f)
+            ch = QChar(0x2421);
+    }
+    return s;
+}
+
+QString tamano(qint64 bytes) { return QStringLiteral(" /* %1 bytes */").arg(bytes); }
+
+} // namespace
+
+QString literalRegistro(const Cell &c) {
+    switch (c.type) {
+    case CellType::Null: return QStringLiteral("NULL");
+    case CellType::Integer: return QString::number(c.integer);
+    case CellType::Real:
+        if (c.real != c.real)
+            return QStringLiteral("NULL");
+        if (c.real > 1.7976931348623157e308)
+            return QStringLiteral("9e999");
+        if (c.real < -1.7976931348623157e308)
+            return QStringLiteral("-9e999");
+        return textoReal(c.real);
+    case CellType::Text: {
+        // Decoding only the start: a 50 MB text costs what a short one does.
+        const int tomar = std::min(c.size, RegistroSentencias::kCorteTexto * 4 + 4);
+        QString s = QString::fromUtf8(c.data, tomar);
+        const bool cortado = s.size() > RegistroSentencias::kCorteTexto || tomar < c.size;
+        if (cortado) {
+            s.truncate(RegistroSentencias::kCorteTexto);
+            if (s.size() > 0 && s.back().isHighSurrogate())
+                s.chop(1);
+            return comillasSimples(visible(s) + QChar(0x2026)) + tamano(c.size);
+        }
+        return comillasSimples(visible(s));
+    }
+    case CellType::Blob: {
+        const int n = std::min(c.size, RegistroSentencias::kCorteBlob);
+        QString s = QStringLiteral("X'") + QString::fromLatin1(QByteArray(c.data, n).toHex().toUpper());
+        if (n < c.size)
+            return s + QChar(0x2026) + QLatin1Char('\'') + tamano(c.size);
+        return s + QLatin1Char('\'');
+    }
+    }
+    return QString();
+}
+
+QString sentenciaConValores(const QString &sql, const std::vector<Cell> &valores) {
+    QString out;
+    out.reserve(sql.size() + int(valores.size()) * 8);
+    size_t siguiente = 0;
+    bool blanco = false;
+    for (int i = 0; i < sql.size();) {
+        int fin = i;
+        if (tramoEn(sql, i, &fin) != Tramo::Ninguno) {
+            out += visible(sql.mid(i, fin - i));
+            blanco = false;
+            i = fin;
+            continue;
+        }
+        const QChar ch = sql.at(i);
+        if (ch == QLatin1Char('?')) {
+            int j = i + 1;
+            while (j < sql.size() && sql.at(j).isDigit())
+                ++j;
+            if (siguiente < valores.size())
+                out += literalRegistro(valores[siguiente++]);
+            else
+                out += sql.mid(i, j - i);
+            blanco = false;
+            i = j;
+            continue;
+        }
+        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QLatin1Char('\t')) {
+            if (!blanco && !out.isEmpty())
+                out += QLatin1Char(' ');
+            blanco = true;
+            ++i;
+            continue;
+        }
+        if (ch == QLatin1Char(' ') && blanco) {
+            ++i;
+            continue;
+        }
+        out += ch;
+        blanco = ch == QLatin1Char(' ');
+        ++i;
+    }
+    return out.trimmed();
+}
+
+QString resultadoLinea(const LineaRegistro &l) {
+    if (!l.error.isEmpty())
+        return QStringLiteral("Error: ") + visible(l.error);
+    if (l.filas < 0)
+        return QString();
+    return l.filas == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(l.filas);
+}
+
+QString textoLinea(const LineaRegistro &l) {
+    return l.hora.toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char('\t') +
+           (l.delUsuario ? QStringLiteral("[user] ") : QString()) + l.sentencia + QLatin1Char('\t') +
+           resultadoLinea(l) + QLatin1Char('\t') + QStringLiteral("%1 ms").arg(l.ms);
+}

@@ -1,0 +1,97 @@
+// The statement log: every statement the program runs for the user, one line each, for
+// the "Statement Log" tab.
+//
+// Statements report here from below the windows (the table grid's writes, undo and
+// redo, the runner of the program's commands, the SQL panel's own runs), through the
+// connection they run on, which owns the log (`SqliteConnection::registro`). A line is made the moment the
+// statement ends: the statement with each bound value written into it as an SQL literal,
+// so the line reads as what ran, with long values cut and their size said (a 50 MB
+// value costs the log a hundred characters, never a copy). The log keeps the last
+// `kMaxLineas` lines; the oldest go first.
+#pragma once
+
+#include "data/RowStore.h"
+
+#include <QDateTime>
+#include <QString>
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+struct LineaRegistro {
+    QDateTime hora;      // when the statement ended
+    QString sentencia;   // on one line, values written in
+    qint64 filas = -1;   // rows changed (-1: a statement that changes none, or one that failed)
+    QString error;       // SQLite's message when it failed
+    qint64 ms = 0;
+    bool delUsuario = false; // typed in the SQL panel and run by Execute
+};
+
+// Views over the log (a list model) hear each change as a before/after pair.
+class OyenteRegistro {
+public:
+    virtual ~OyenteRegistro() = default;
+    virtual void lineasQuitandose(int n) = 0; // the first n lines go
+    virtual void lineasQuitadas() = 0;
+    virtual void lineaAgregandose(int fila) = 0;
+    virtual void lineaAgregada() = 0;
+};
+
+class RegistroSentencias {
+public:
+    static constexpr int kMaxLineas = 10000;
+    // Characters of a text value, and bytes of a BLOB, written into a line before it is cut.
+    static constexpr int kCorteTexto = 60;
+    static constexpr int kCorteBlob = 32;
+
+    void anotar(LineaRegistro linea);
+    // A statement with its values, as the data layer runs it.
+    void anotar(const QString &sql, const std::vector<Cell> &valores, qint64 filas, const QString &error, qint64 ms,
+                bool delUsuario = false);
+    int cantidad() const { return int(lineas_.size()); }
+    const LineaRegistro &linea(int i) const { return lineas_.at(size_t(i)); }
+    void vaciar();
+
+    // Views and parts that follow the log (a list model; the grid's Undo, whose steps a
+    // schema change ends). Each hears every change.
+    void agregarOyente(OyenteRegistro *o) { oyentes_.push_back(o); }
+    // While one lives, the statements logged are the user's (the SQL panel's Execute,
+    // whichever query runs them).
+    class DelUsuario {
+    public:
+        explicit DelUsuario(RegistroSentencias &r) : r_(r), antes_(r.delUsuario_) { r.delUsuario_ = true; }
+        ~DelUsuario() { r_.delUsuario_ = antes_; }
+        DelUsuario(const DelUsuario &) = delete;
+        DelUsuario &operator=(const DelUsuario &) = delete;
+
+    private:
+        RegistroSentencias &r_;
+        bool antes_;
+    };
+    bool delUsuario() const { return delUsuario_; }
+    void quitarOyente(OyenteRegistro *o);
+
+private:
+    template <class F> void avisar(F f) {
+        const std::vector<OyenteRegistro *> copia = oyentes_;
+        for (OyenteRegistro *o : copia)
+            if (std::find(oyentes_.begin(), oyentes_.end(), o) != oyentes_.end())
+                f(o);
+    }
+    std::deque<LineaRegistro> lineas_;
+    std::vector<OyenteRegistro *> oyentes_;
+    bool delUsuario_ = false;
+};
+
+// A value as an SQL literal for a line of the log: NULL, an integer, a real, 'text' with
+// its single quotes doubled and its control characters shown as their pictures, X'…'.
+// Text longer than kCorteTexto characters and BLOBs longer than kCorteBlob bytes are cut
+// ("…") and followed by a comment with their whole size in bytes.
+QString literalRegistro(const Cell &c);
+// The statement with its "?" parameters (outside quoted runs and comments) replaced, in
+// order, by `valores` as literals; line breaks and tabs of the text become one blank.
+QString sentenciaConValores(const QString &sql, const std::vector<Cell> &valores);
+// The text a line is copied as: time, statement, result, milliseconds, tab-separated.
+QString textoLinea(const LineaRegistro &l);
+// The result column of a line: "3 rows", "1 row", "Error: …", or "" for a read.
+QString resultadoLinea(const LineaRegistro &l);
