@@ -16,6 +16,11 @@ namespace {
 
 using Tabla = EsquemaCache::Tabla;
 
+// The most items a list holds; the rest are reached by typing more of the name. A list of
+// thousands of tables takes longer to build and show than a keystroke may, and nobody
+// scrolls through it.
+constexpr int kMaximoItems = 250;
+
 struct Tok {
     ClasePieza clase;
     int inicio;
@@ -536,6 +541,8 @@ QStringList Analisis::columnasDeGrupo(int grupo, int prof) const {
 // ---- offers ----
 
 void Analisis::anadir(const QString &item, const QString &nombreCrudo) {
+    if (r_.items.size() >= kMaximoItems)
+        return;
     if (!coincide(nombreCrudo) || item.contains(QChar(3)) || item.contains(QChar(4)))
         return;
     const QString k = item.toLower();
@@ -548,6 +555,8 @@ void Analisis::anadir(const QString &item, const QString &nombreCrudo) {
 void Analisis::anadirNombre(const QString &nombre, const QString &esquema) {
     if (!coincide(nombre) && (esquema.isEmpty() || !coincide(esquema + QLatin1Char('.') + nombre)))
         return; // most names of a large schema go here, before any quoting work
+    if (r_.items.size() >= kMaximoItems)
+        return;
     const QString escrito = r_.comillas ? comillasDobles(nombre) : NombreColumnaSQL(nombre);
     if (esquema.isEmpty()) {
         anadir(escrito, nombre);

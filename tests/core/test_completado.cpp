@@ -232,7 +232,7 @@ TEST_F(CompletadoSQL, CacheRefrescadaTrasDDLSinLecturasPorTecla) {
 
 TEST_F(CompletadoSQL, EsquemaGrandeLeidoPorTablaUnaVez) {
     exec("BEGIN");
-    for (int i = 0; i < EsquemaCache::kTablasLecturaCompleta + 10; ++i)
+    for (int i = 0; i < EsquemaCache::kTablasLecturaCompleta + 100; ++i)
         exec(QStringLiteral("CREATE TABLE t%1(a%1, b%1)").arg(i).toUtf8().constData());
     exec("COMMIT");
     const int antes = cache.lecturas();
@@ -244,6 +244,9 @@ TEST_F(CompletadoSQL, EsquemaGrandeLeidoPorTablaUnaVez) {
     EXPECT_GT(unaTabla, tras);
     EXPECT_EQ(primeros(QStringLiteral("SELECT x.b| FROM t7 x"), 1), QStringLiteral("b7"));
     EXPECT_EQ(cache.lecturas(), unaTabla);
+    // The list holds the first names; typing more reaches the rest.
+    EXPECT_LT(en(QStringLiteral("SELECT * FROM |")).items.size(), 300);
+    EXPECT_EQ(primeros(QStringLiteral("SELECT * FROM t29|"), 2), QStringLiteral("t29,t290"));
 }
 
 } // namespace
