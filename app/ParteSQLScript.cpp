@@ -12,6 +12,7 @@
 #include "common/SqlWorkspace.h"
 #include "data/AppError.h"
 #include "data/EjecucionScript.h"
+#include "data/RegistroSentencias.h"
 #include "data/SqliteQuery.h"
 #include "data/TableData.h"
 #include "widgets/Comandos.h"
@@ -257,6 +258,10 @@ void ParteSQL::BEjecutarTodoSQLClick() {
         const SentenciaScript &a = run.actual();
         ModeloScriptLog->agregar({a.linea, a.inicio, a.fin, ResumenSentencia(texto, a.inicio, a.fin), resultado,
                                   run.milisegundos(), error});
+        // The statement log lists the script's statements as the user's, each as it ran.
+        c_.LConn.registro().anotar(texto.mid(a.inicio, a.fin - a.inicio), {},
+                                   error || !a.cambiaFilas ? -1 : run.cambios(), error ? resultado : QString(),
+                                   run.milisegundos(), true);
     };
 
     using Estado = EjecucionScript::Estado;

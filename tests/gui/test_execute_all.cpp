@@ -7,6 +7,7 @@
 #include "app/ParteDatos.h"
 #include "app/ParteSQL.h"
 
+#include "data/RegistroSentencias.h"
 #include "data/TableData.h"
 #include "widgets/DataGrid.h"
 #include "widgets/RegistroScript.h"
@@ -188,6 +189,16 @@ TEST_F(EjecutarTodo, ATransactionLeftOpenIsReported) {
         << p.mensajes().join('|').toStdString();
     EXPECT_TRUE(v.LConn.inTransaction());
     EXPECT_TRUE(v.sql().EstadoTransaccion->isVisibleTo(&v));
+    // Each statement the script ran is a line of the statement log, marked as the user's.
+    const RegistroSentencias &log = v.LConn.registro();
+    ASSERT_GE(log.cantidad(), 3);
+    const LineaRegistro &borrar = log.linea(log.cantidad() - 2), &fallo = log.linea(log.cantidad() - 1);
+    EXPECT_EQ(borrar.sentencia, QStringLiteral("DELETE FROM t WHERE a <= 10;"));
+    EXPECT_EQ(borrar.filas, 10);
+    EXPECT_TRUE(borrar.error.isEmpty());
+    EXPECT_EQ(fallo.sentencia, QStringLiteral("INSERT INTO nowhere VALUES(1);"));
+    EXPECT_EQ(fallo.error, QStringLiteral("no such table: nowhere"));
+    EXPECT_TRUE(borrar.delUsuario && fallo.delUsuario);
     ejecutarTodo(QStringLiteral("ROLLBACK"));
     EXPECT_FALSE(v.LConn.inTransaction());
     EXPECT_FALSE(v.sql().EstadoTransaccion->isVisibleTo(&v));
