@@ -251,7 +251,13 @@ void ParteDatos::BDeshacerClick() {
     } else if (ds.puedeDeshacer()) {
         CursorEspera espera;
         marco_.TerminarLecturaSQL();
-        ds.deshacer();
+        try {
+            ds.deshacer();
+        } catch (...) {
+            // A refused step is gone from the history: the buttons say so before the message.
+            ActualizarDeshacer();
+            throw;
+        }
     }
     ActualizarDeshacer();
 }
@@ -261,7 +267,12 @@ void ParteDatos::BRehacerClick() {
     if (ds.puedeRehacer() && !ds.editing()) {
         CursorEspera espera;
         marco_.TerminarLecturaSQL();
-        ds.rehacer();
+        try {
+            ds.rehacer();
+        } catch (...) {
+            ActualizarDeshacer();
+            throw;
+        }
     }
     ActualizarDeshacer();
 }
