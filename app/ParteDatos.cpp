@@ -271,7 +271,13 @@ void ParteDatos::BDeshacerClick() {
     } else if (ds.puedeDeshacer()) {
         CursorEspera espera;
         marco_.TerminarLecturaSQL();
-        ds.deshacer();
+        try {
+            ds.deshacer();
+        } catch (...) {
+            // A refused step is gone from the history: the buttons say so before the message.
+            ActualizarDeshacer();
+            throw;
+        }
     }
     ActualizarDeshacer();
 }
@@ -281,7 +287,12 @@ void ParteDatos::BRehacerClick() {
     if (ds.puedeRehacer() && !ds.editing()) {
         CursorEspera espera;
         marco_.TerminarLecturaSQL();
-        ds.rehacer();
+        try {
+            ds.rehacer();
+        } catch (...) {
+            ActualizarDeshacer();
+            throw;
+        }
     }
     ActualizarDeshacer();
 }

@@ -409,14 +409,15 @@ void TableData::post(bool sobrescribir) {
             parciales_[{key, f}] = total;
         insertAt_ = -1;
     }
+    // Before the views hear of the post, so Undo is on when they look.
+    if (hayPaso)
+        anotarPaso(std::move(pasoHecho));
     state_ = State::Browsing;
     clearModified();
     comprobarEstado();
     const int row = current_;
     notify([row](TableDataListener *l) { l->rowChanged(row); });
     notify([](TableDataListener *l) { l->cursorChanged(); });
-    if (hayPaso)
-        anotarPaso(std::move(pasoHecho));
     fire(afterPost);
 }
 

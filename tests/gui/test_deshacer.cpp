@@ -101,8 +101,9 @@ TEST_F(DeshacerGrid, CtrlZInAnOpenCellEditorIsTheEditors) {
     g->setCurrentIndex(celda(1, 1));
     g->edit(celda(1, 1));
     vaciar();
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QWidget *editor = QApplication::focusWidget();
     ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, g);
     QTest::keyClicks(editor, QStringLiteral("zz"));
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
     vaciar();
@@ -219,4 +220,11 @@ TEST_F(DeshacerGrid, TheStatementLogListsWhatRan) {
     QTest::keyClick(lista, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("\tUPDATE \"t\" SET \"s\" = 'x'")));
     EXPECT_EQ(v.PageControl1->tabText(v.PageControl1->indexOf(v.registro().TabSheetLog)), QStringLiteral("Statement Log"));
+    // A picture of the window at this point, to look at (TARNWICK_CAPTURA=file.png).
+    const QString captura = qEnvironmentVariable("TARNWICK_CAPTURA");
+    if (!captura.isEmpty()) {
+        v.resize(1100, 700);
+        vaciar();
+        v.grab().save(captura);
+    }
 }
