@@ -25,14 +25,36 @@
 #include <QTreeView>
 
 #include <sqlite3.h>
+#include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
 
-// pausa(x) gives x back a millisecond later: a statement that takes its time.
+// pausa(x) gives x back a millisecond later: a statement that takes its time. The calls
+// are counted, so a test presses Stop only once such a statement is well under way.
+std::atomic<int> g_pausas{0};
 void pausa(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    ++g_pausas;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     sqlite3_result_value(ctx, argv[0]);
+}
+
+// Runs `accion` at the window's first turn after 20 pauses; the press's time goes to
+// `pulsada`.
+void pararEnLaPausa(QWidget &v, QElapsedTimer &pulsada, std::function<void()> accion) {
+    g_pausas = 0;
+    auto *t = new QTimer(&v);
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, &v, [t, &pulsada, accion] {
+        if (g_pausas < 20)
+            return;
+        t->stop();
+        t->deleteLater();
+        pulsada.start();
+        accion();
+    });
+    t->start();
 }
 
 class EjecutarTodo : public VentanaTest {
@@ -230,7 +252,8 @@ TEST_F(EjecutarTodo, StopAndEscEndTheRunInsideAStatementAndWhileRowsAreRead) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.nombre) + (conEsc ? " (Esc)" : " (Stop)"));
             p.limpiar();
-            QTimer::singleShot(150, &v, [&v, conEsc] {
+            QElapsedTimer pulsada;
+            pararEnLaPausa(v, pulsada, [&v, conEsc] {
                 EXPECT_TRUE(v.sql().BPararSQL->isEnabled());
                 EXPECT_TRUE(v.sql().MemoSQL->isReadOnly());
                 if (conEsc)
@@ -240,11 +263,11 @@ TEST_F(EjecutarTodo, StopAndEscEndTheRunInsideAStatementAndWhileRowsAreRead) {
                 else
                     v.sql().BPararSQL->click();
             });
-            QElapsedTimer reloj;
-            reloj.start();
             ejecutarTodo(c.texto);
-            // Far below the thousand pauses of the whole statement.
-            EXPECT_LT(reloj.elapsed(), 900);
+            // From the press to the run's end: far below the thousand pauses of the whole
+            // statement (a margin for a loaded machine and the sanitizers).
+            ASSERT_TRUE(pulsada.isValid());
+            EXPECT_LT(pulsada.elapsed(), 500);
             EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join('|').toStdString();
             EXPECT_EQ(registro().value(registro().size() - 1), c.ultima);
             EXPECT_EQ(v.sql().StatusBarScriptLog->text(), c.estado);
@@ -256,7 +279,8 @@ TEST_F(EjecutarTodo, StopAndEscEndTheRunInsideAStatementAndWhileRowsAreRead) {
     EXPECT_TRUE(filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'copia'")).isEmpty());
 
     // The script's result, read as Execute reads it, stopped part way: the rows read stay.
-    QTimer::singleShot(150, &v, [&v] { v.sql().BPararSQL->click(); });
+    QElapsedTimer pulsada;
+    pararEnLaPausa(v, pulsada, [&v] { v.sql().BPararSQL->click(); });
     ejecutarTodo(QStringLiteral("SELECT 1;\nSELECT pausa(a) AS a FROM t;\nCREATE TABLE nunca(x);"));
     const int leidas = v.LQuerySQL.recordCount();
     EXPECT_GT(leidas, 0);
