@@ -36,7 +36,8 @@ enum class Enlace { Texto, Numerica, Real };
 
 Enlace enlaceDeTipo(const QString &tipo) {
     switch (AfinidadDeTipo(tipo)) {
-    case Afinidad::Numerica: return Enlace::Numerica;
+    case Afinidad::Numerica:
+    case Afinidad::Entera: return Enlace::Numerica;
     case Afinidad::Real: return Enlace::Real;
     default: return Enlace::Texto;
     }

@@ -29,17 +29,6 @@ QByteArray textoRealSQLite(double v) {
 
 } // namespace
 
-Afinidad AfinidadDeTipo(const QString &tipoDeclarado) {
-    const QString t = tipoDeclarado.toUpper();
-    if (t.contains(QLatin1String("INT"))) return Afinidad::Numerica;
-    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
-        return Afinidad::Texto;
-    if (t.contains(QLatin1String("BLOB")) || t.trimmed().isEmpty()) return Afinidad::Ninguna;
-    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
-        return Afinidad::Real;
-    return Afinidad::Numerica;
-}
-
 ClaseCampo ClasificarCampo(const char *p, qsizetype n) {
     ClaseCampo c;
     qsizetype i = 0;
@@ -243,7 +232,7 @@ QString TextoAlmacenado(QByteArrayView texto, Afinidad a) {
         return QString::fromUtf8(texto);
     }
     std::unique_ptr<sqlite3, int (*)(sqlite3 *)> cierre(db, sqlite3_close);
-    const char *tipo = a == Afinidad::Numerica ? "NUMERIC" : a == Afinidad::Real ? "REAL" : a == Afinidad::Texto ? "TEXT" : "";
+    const char *tipo = a == Afinidad::Numerica || a == Afinidad::Entera ? "NUMERIC" : a == Afinidad::Real ? "REAL" : a == Afinidad::Texto ? "TEXT" : "";
     const QByteArray crear = QByteArray("CREATE TABLE k(v ") + tipo + ")";
     sqlite3_exec(db, crear.constData(), nullptr, nullptr, nullptr);
     sqlite3_stmt *ins = nullptr;
@@ -280,7 +269,8 @@ qint64 ValoresQueCambian(const ResumenColumna &r, const QString &tipo, bool vaci
     if (EsClavePrimaria(tipo))
         return r.noEnteros + (vaciosComoNull ? 0 : r.vacios);
     switch (AfinidadDeTipo(tipo)) {
-    case Afinidad::Numerica: return r.cambianNumerica;
+    case Afinidad::Numerica:
+    case Afinidad::Entera: return r.cambianNumerica;
     case Afinidad::Real: return r.cambianReal;
     case Afinidad::Texto:
     case Afinidad::Ninguna: break;

@@ -18,6 +18,8 @@
 // values whose text is shown are run through SQLite itself.
 #pragma once
 
+#include "data/Afinidad.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -27,9 +29,6 @@
 
 struct CampoCSV;
 
-// A column's affinity, by SQLite's rules for a declared type.
-enum class Afinidad { Texto, Numerica, Real, Ninguna };
-Afinidad AfinidadDeTipo(const QString &tipoDeclarado);
 
 // What SQLite does with one field's text.
 struct ClaseCampo {

@@ -74,20 +74,6 @@ bool FiltrosTabla::filtra() const {
     return false;
 }
 
-Afinidad AfinidadDeTipo(const QString &tipoDeclarado) {
-    // SQLite's rules, in its order.
-    const QString t = tipoDeclarado.toUpper();
-    if (t.contains(QLatin1String("INT")))
-        return Afinidad::Entera;
-    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
-        return Afinidad::Texto;
-    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
-        return Afinidad::Ninguna;
-    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
-        return Afinidad::Real;
-    return Afinidad::Numerica;
-}
-
 CondicionFiltro CondicionDeFiltro(const QString &textoEscrito, const QString &col, Afinidad afinidad,
                                   std::vector<QVariant> &parametros) {
     const QString texto = textoEscrito.trimmed();

@@ -20,6 +20,8 @@
 // the caller reads nothing new.
 #pragma once
 
+#include "data/Afinidad.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -49,9 +51,6 @@ struct ColumnaFiltro {
     QString tipoDeclarado;
 };
 
-// The type affinity SQLite gives a declared type.
-enum class Afinidad { Texto, Numerica, Entera, Real, Ninguna };
-Afinidad AfinidadDeTipo(const QString &tipoDeclarado);
 
 // One column's filter as a condition over `columnaSQL` (a quoted name). The values are
 // appended to `parametros` and referred to as ?N by their 1-based place there.
