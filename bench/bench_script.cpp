@@ -119,15 +119,6 @@ Corrida correr(SqliteConnection &conn, const std::string &archivo) {
     return c;
 }
 
-double picoMiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &l : f.readAll().split('\n'))
-            if (l.startsWith("VmHWM:"))
-                return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return bench::peakRssMiB();
-}
-
 double esperaMaxima = 0;
 
 bench::Caso casoNuestro(const char *caso) {
