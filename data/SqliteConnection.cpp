@@ -3,6 +3,7 @@
 
 #include "data/AperturaSoloLectura.h"
 #include "data/AppError.h"
+#include "data/FiltroTabla.h"
 #include "data/SqliteQuery.h"
 
 #include <QDir>
@@ -97,6 +98,8 @@ void SqliteConnection::connect() {
         sqlite3_close_v2(h);
         throw AppError(msg);
     }
+    // The Table Data filters' /re/ form, and REGEXP in the user's own SQL.
+    RegistrarRegexp(h);
     db_ = h;
     immutable_ = apertura.inmutable;
     abiertaSoloLectura_ = readOnly;
