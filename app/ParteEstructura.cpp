@@ -44,8 +44,23 @@ QString seleccionada(const ReportList *lista) {
 
 } // namespace
 
-ParteEstructura::ParteEstructura(MarcoVentana &marco, const ComponentesVentana &c) : marco_(marco), c_(c) {
+ParteEstructura::ParteEstructura(MarcoVentana &marco, const ComponentesVentana &c)
+    : marco_(marco), c_(c), contador_(c.LConn) {
     construir();
+    contador_.listo = [this](qint64 total) {
+        LabelTotalRecords->setTextFormat(Qt::PlainText);
+        LabelTotalRecords->setText(QString::number(total));
+    };
+    // What the worker's connection cannot see (a temporary table, say) is counted here.
+    contador_.fallo = [this](const QString &) { contarEnPrincipal(); };
+    contador_.recontar = [this] {
+        if (c_.LConn.connected() && !tablaContada_.isEmpty())
+            ActualizarTotalRegistros(tablaContada_);
+    };
+    connect(LabelTotalRecords, &QLabel::linkActivated, this, [this] {
+        CursorEspera espera;
+        contarEnPrincipal();
+    });
     connect(BNuevoCampo, &QToolButton::clicked, this, comando([this] { BNuevoCampoClick(); }));
     connect(BEditarCampo, &QToolButton::clicked, this, comando([this] { BEditarCampoClick(); }));
     connect(BBorrarCampo, &QToolButton::clicked, this, comando([this] { BBorrarCampoClick(); }));
@@ -62,6 +77,7 @@ QVector<PaginaParte> ParteEstructura::paginas() const {
 }
 
 void ParteEstructura::alConectar() {
+    tablaContada_.clear();
     LabelTotalRecords->clear();
     LabelTableName->clear();
     HabilitarEscritura(escritura_, !c_.LConn.readOnlyFile());
@@ -83,6 +99,7 @@ void ParteEstructura::construir() {
     info->addWidget(LabelTableName, 0, 1);
     info->addWidget(nombrar(new QLabel(QStringLiteral("Total Records:"), TabSheetEstructura), "Label7"), 1, 0);
     LabelTotalRecords = negrita("LabelTotalRecords", TabSheetEstructura);
+    LabelTotalRecords->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     info->addWidget(LabelTotalRecords, 1, 1);
     info->setColumnStretch(1, 1);
     v->addLayout(info);
@@ -159,12 +176,35 @@ void ParteEstructura::MostrarTabla(const QString &tabla) {
     CargarIndices(tabla);
     CargarCampos(tabla); // the Unique flags need this table's indexes loaded first
     CargarTriggers(tabla);
-    LabelTotalRecords->setText(QString::number(ContarRegistros(tabla)));
+    ActualizarTotalRegistros(tabla);
     LabelTableName->setText(tabla);
 }
 
 void ParteEstructura::ActualizarTotalRegistros(const QString &tabla) {
-    LabelTotalRecords->setText(QString::number(ContarRegistros(tabla)));
+    tablaContada_ = tabla;
+    LabelTotalRecords->setToolTip(QString());
+    if (contador_.contar(SQLContarRegistros(tabla))) {
+        LabelTotalRecords->setTextFormat(Qt::PlainText);
+        LabelTotalRecords->setText(QStringLiteral("(counting") + QChar(0x2026) + QLatin1Char(')'));
+    } else if (c_.LConn.inTransaction()) {
+        // The worker would not see the transaction's changes; counting here reads the
+        // whole table while the window waits, so only when asked.
+        LabelTotalRecords->setTextFormat(Qt::RichText);
+        LabelTotalRecords->setText(QStringLiteral("<a href=\"count\">(count)</a>"));
+        LabelTotalRecords->setToolTip(QStringLiteral("A transaction is open: the count reads through it"));
+    } else {
+        contarEnPrincipal();
+    }
+}
+
+void ParteEstructura::contarEnPrincipal() {
+    LabelTotalRecords->setTextFormat(Qt::PlainText);
+    try {
+        LabelTotalRecords->setText(QString::number(ContarRegistros(tablaContada_)));
+    } catch (const AppError &e) {
+        LabelTotalRecords->clear();
+        LabelTotalRecords->setToolTip(e.texto());
+    }
 }
 
 qint64 ParteEstructura::ContarRegistros(const QString &tabla) {

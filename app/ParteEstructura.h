@@ -5,6 +5,7 @@
 
 #include "app/ParteVentana.h"
 #include "common/UTipos.h"
+#include "data/ContadorFilas.h"
 
 class QLabel;
 class QMenu;
@@ -26,7 +27,9 @@ public:
 
     // Shows `tabla` (the table just clicked): its indexes, fields, triggers and row count.
     void MostrarTabla(const QString &tabla);
-    // "Total Records:" counted again.
+    // "Total Records:" counted again. The count runs on a worker (ContadorFilas) and the
+    // label says "(counting…)" meanwhile; inside a transaction the user holds open it
+    // runs on the main connection only when the link in the label is followed.
     void ActualizarTotalRegistros(const QString &tabla);
     qint64 ContarRegistros(const QString &tabla);
     void CargarIndices(const QString &tabla);
@@ -91,10 +94,15 @@ private:
     bool reconstruir(CambioCampos cambio, const QString &tabla, const ListaCampos &original, int fila);
     void recargarTabla(const QString &tabla);
     bool borrarObjeto(const QString &pregunta, const QString &sql, const QString &fallo);
+    // The count of `tablaContada_` on the main connection, into the label; a failure
+    // leaves the label empty with SQLite's message as its tooltip.
+    void contarEnPrincipal();
 
     MarcoVentana &marco_;
     ComponentesVentana c_;
     // The buttons and items of commands that change the database: off while it is open
     // read-only.
     QList<QObject *> escritura_;
+    ContadorFilas contador_;
+    QString tablaContada_;
 };

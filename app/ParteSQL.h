@@ -116,6 +116,8 @@ private:
     // Marks a statement, read or save of the SQL panel as running (Stop and Esc work)
     // or as over.
     void ponerEnCursoSQL(bool enCurso);
+    // A read the temporary file ended early (a full disk, say) is reported with its reason.
+    void AvisarFalloLectura();
     // A statement that returns no rows, run from the SQL panel: Stop interrupts it.
     void EjecutarSentenciaAtendida(const QString &sql);
     // Saves the result with progress in the status line; Stop ends the save.

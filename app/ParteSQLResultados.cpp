@@ -19,6 +19,7 @@
 #include "widgets/QueryModel.h"
 #include "widgets/SqlEditor.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QKeyEvent>
@@ -80,6 +81,7 @@ void ParteSQL::conectarLectura() {
             antesFin();
         ponerEnCursoSQL(false);
         ActualizarEstadoSQL();
+        AvisarFalloLectura();
     };
     connect(DBGSQL, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &i) { ejecutarComando([&] { VerValorSQL(i); }); });
@@ -108,6 +110,12 @@ void ParteSQL::VerValorSQL(const QModelIndex &celda, bool siempre) {
         throw;
     }
     LecturaSQL->continuar();
+}
+
+void ParteSQL::AvisarFalloLectura() {
+    // The rows read so far stay on screen; the status line says the result has more.
+    if (!c_.LQuerySQL.fetchError().isEmpty())
+        prompts().mensaje(c_.LQuerySQL.fetchError());
 }
 
 void ParteSQL::ponerEnCursoSQL(bool enCurso) {
@@ -150,6 +158,8 @@ void ParteSQL::EjecutarConsulta(const QString &sql) {
         c_.LQuerySQL.close();
         c_.LQuerySQL.setSQL(sql);
         c_.LQuerySQL.setMemoryLimit(TechoMemoriaResultado(marco_.configuracion(), MemoriaFisica()));
+        const QString temporal = CarpetaTemporal();
+        c_.LQuerySQL.setDiskLimit(TechoDiscoResultado(marco_.configuracion(), EspacioLibre(temporal)), temporal);
         ponerEnCursoSQL(true);
         {
             TramoEspera tramo(esperaSQL_);
@@ -162,6 +172,8 @@ void ParteSQL::EjecutarConsulta(const QString &sql) {
         else
             ponerEnCursoSQL(false);
         ActualizarEstadoSQL();
+        if (!c_.LQuerySQL.fetching())
+            AvisarFalloLectura();
     } catch (const AppError &e) {
         ponerEnCursoSQL(false);
         DBGSQL->hide();

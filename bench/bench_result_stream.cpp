@@ -1,13 +1,16 @@
 // Execute on a large table as the SQL panel now runs it: the first rows shown at once,
-// the rest read in slices between the window's events. Measured against the bare step
-// loop over the same statement in the same process:
+// the rest read in slices between the window's events, rows past the memory budget
+// (64 MiB) going to a temporary file. Measured against the bare step loop over the same
+// statement, both in this process and in a fresh process per run, alternated:
 //   - time from Execute to the first rows painted;
 //   - the longest the event loop waits while the rest is read (a 2 ms probe timer);
-//   - time until every row is in, as a ratio to the bare loop;
-//   - in fresh processes: peak memory with every row kept, against the rows' compact
-//     size, and peak memory under a 256 MiB ceiling.
+//   - time until every row is in, as a ratio to each bare loop;
+//   - a jump of the grid to the last row and back, painted;
+//   - in a fresh process: peak memory with every row reachable (the last one painted).
 //   bench_result_stream [--rows N] [--dir DIR] [--runs K] [--slice MS]
 #include "bench/BenchUtil.h"
+#include "common/Configuracion.h"
+#include "common/ResultadoGrande.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
 #include "widgets/DataGrid.h"
@@ -16,6 +19,7 @@
 #include "widgets/QueryModel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -30,6 +34,7 @@ struct Corrida {
     double primeras = 0; // Execute to first rows painted, s
     double todas = 0;    // Execute to the last row in, s
     double pausa = 0;    // longest event-loop wait while reading, s
+    double salto = 0;    // grid to the last row and back, painted, s
     int filas = 0;
     size_t bytes = 0;
     SqliteQuery::FetchState estado = SqliteQuery::FetchState::Complete;
@@ -66,6 +71,15 @@ Corrida ejecutar(SqliteQuery &q, DataGrid &grid, LecturaResultado &lector, int r
     sonda.stop();
     c.todas = reloj.nsecsElapsed() / 1e9;
     c.pausa = pausaNs / 1e9;
+    if (q.recordCount() > 0) {
+        QElapsedTimer s;
+        s.start();
+        grid.scrollTo(grid.model()->index(q.recordCount() - 1, 0));
+        grid.repaint();
+        grid.scrollTo(grid.model()->index(0, 0));
+        grid.repaint();
+        c.salto = s.nsecsElapsed() / 1e9;
+    }
     c.filas = q.recordCount();
     c.bytes = q.rows().memoryUsed();
     c.estado = q.fetchState();
@@ -78,6 +92,10 @@ struct Panel {
         conn.setDatabase(QString::fromStdString(path));
         conn.connect();
         q.setSQL(QString::fromLatin1(sql));
+        // As the window sets a result up with no settings written.
+        const Configuracion config;
+        q.setMemoryLimit(TechoMemoriaResultado(config, MemoriaFisica()));
+        q.setDiskLimit(TechoDiscoResultado(config, EspacioLibre(CarpetaTemporal())), CarpetaTemporal());
         enlazarGrilla(&grid, &model);
         grid.resize(1000, 600);
         grid.show();
@@ -109,17 +127,34 @@ void imprimir(const char *que, std::vector<double> v, const char *unidad, double
                 v.back() * escala, unidad);
 }
 
-// A fresh process that runs one Execute and prints its peak memory.
+// A fresh process that runs one Execute and prints its peak memory ("all"), or the bare
+// step loop once and its time ("bare").
 int hijo(const bench::Opciones &o, const std::string &modo, int rebanadaMs) {
+    if (modo == "bare") {
+        sqlite3 *db = nullptr;
+        sqlite3_open(o.path.c_str(), &db);
+        const double t = bench::seconds([&] { bench::bareStepLoop(db, "SELECT * FROM t"); });
+        sqlite3_close(db);
+        std::printf("%.6f\n", t);
+        return 0;
+    }
     const double antes = picoMiB();
     Panel panel(o.path, "SELECT * FROM t");
-    if (modo == "cap")
-        panel.q.setMemoryLimit(size_t(256) << 20);
     const double conVentana = picoMiB();
     const Corrida c = ejecutar(panel.q, panel.grid, panel.lector, rebanadaMs);
-    std::printf("%s %d %.1f %.1f %.1f %.1f %d\n", modo.c_str(), c.filas, c.bytes / 1048576.0, antes, conVentana,
-                picoMiB(), int(c.estado));
+    std::printf("%s %d %.1f %.1f %.1f %.1f %d %.1f\n", modo.c_str(), c.filas, c.bytes / 1048576.0, antes, conVentana,
+                picoMiB(), int(c.estado), panel.q.rows().diskUsed() / 1048576.0);
     return 0;
+}
+
+QList<QByteArray> correrHijo(const bench::Opciones &o, int rebanadaMs, const char *modo) {
+    QProcess p;
+    p.start(QString::fromLocal8Bit("/proc/self/exe"),
+            {QStringLiteral("--rows"), QString::number(o.rows), QStringLiteral("--dir"), QString::fromStdString(o.dir),
+             QStringLiteral("--slice"), QString::number(rebanadaMs), QStringLiteral("--child"),
+             QString::fromLatin1(modo)});
+    p.waitForFinished(-1);
+    return p.readAllStandardOutput().trimmed().split(' ');
 }
 
 } // namespace
@@ -141,54 +176,55 @@ int main(int argc, char **argv) {
     sqlite3 *db = nullptr;
     sqlite3_open(o.path.c_str(), &db);
     bench::bareStepLoop(db, sql); // warms the page cache
-    std::vector<double> bare, primeras, todas, pausas, ratios;
+    std::vector<double> bare, fresca, primeras, todas, pausas, saltos, ratios, ratiosFresca;
     Corrida ultima;
+    bench::cabecera(o, "bench_result_stream");
     for (int i = 0; i < o.runs; ++i) {
-        // Alternated, so load on the machine falls on both sides alike.
+        // Alternated, so load on the machine falls on all three alike.
+        const QList<QByteArray> f = correrHijo(o, rebanadaMs, "bare");
+        const double bf = f.value(0).toDouble();
         const double b = bench::seconds([&] { bench::bareStepLoop(db, sql); });
         ultima = ejecutar(q, panel.grid, panel.lector, rebanadaMs);
         q.close();
         bare.push_back(b);
+        fresca.push_back(bf);
         primeras.push_back(ultima.primeras);
         todas.push_back(ultima.todas);
         pausas.push_back(ultima.pausa);
+        saltos.push_back(ultima.salto);
         ratios.push_back(ultima.todas / b);
+        ratiosFresca.push_back(bf > 0 ? ultima.todas / bf : 0);
+        std::printf("run %d: fresh bare %.3f s, bare %.3f s, Execute %.3f s: ratios %.3f, %.3f\n", i + 1, bf, b,
+                    ultima.todas, ultima.todas / bf, ultima.todas / b);
     }
     sqlite3_close(db);
 
     std::printf("rows: %d (%s), slice %d ms, %d runs\n", ultima.filas,
                 ultima.estado == SqliteQuery::FetchState::Complete ? "all" : "NOT ALL", rebanadaMs, o.runs);
-    imprimir("bare sqlite3_step loop", bare, "s", 1);
-    imprimir("Execute to first rows painted", primeras, "ms (goal <= 100)", 1000);
+    imprimir("bare sqlite3_step loop, fresh process", fresca, "s", 1);
+    imprimir("bare sqlite3_step loop, this process", bare, "s", 1);
+    imprimir("Execute to first rows painted", primeras, "ms (goal <= 50)", 1000);
     imprimir("longest event-loop wait while reading", pausas, "ms (goal <= 100)", 1000);
     imprimir("Execute to last row in", todas, "s", 1);
-    imprimir("  ratio to the bare loop (per run)", ratios, "(goal <= 2.5)", 1);
+    imprimir("  ratio to the fresh-process bare loop (per run)", ratiosFresca, "(goal <= 1.2)", 1);
+    imprimir("  ratio to the bare loop in this process (per run)", ratios, "", 1);
+    imprimir("grid to the last row and back, painted", saltos, "ms (goal <= 50)", 1000);
 
-    // Memory, each in a fresh process: every row kept, and under a 256 MiB ceiling.
-    for (const char *m : {"all", "cap"}) {
-        QProcess p;
-        p.start(QString::fromLocal8Bit("/proc/self/exe"),
-                {QStringLiteral("--rows"), QString::number(o.rows), QStringLiteral("--dir"),
-                 QString::fromStdString(o.dir), QStringLiteral("--slice"), QString::number(rebanadaMs),
-                 QStringLiteral("--child"), QString::fromLatin1(m)});
-        p.waitForFinished(-1);
-        const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
-        if (f.size() < 7) {
-            std::printf("%s: the child process failed\n", m);
-            continue;
-        }
-        const double compact = f[2].toDouble(), antes = f[3].toDouble(), ventana = f[4].toDouble(),
-                     pico = f[5].toDouble();
-        if (std::string(m) == "all")
-            std::printf("every row kept (%s rows, state %s; 0 = all): rows' compact size %.1f MiB; peak RSS %.1f MiB "
-                        "(%.1f MiB with the window, before Execute); peak / compact %.3f, "
-                        "(peak - before) / compact %.3f (goal <= 1.15)\n",
-                        f[1].constData(), f[6].constData(), compact, pico, ventana, pico / compact,
-                        (pico - ventana) / compact);
-        else
-            std::printf("256 MiB ceiling: %s rows kept (state %s), %.1f MiB; peak RSS %.1f MiB (goal <= 350)\n",
-                        f[1].constData(), f[6].constData(), compact, pico);
-        (void)antes;
+    // Memory in a fresh process: every row reachable, the last one painted.
+    const QList<QByteArray> f = correrHijo(o, rebanadaMs, "all");
+    if (f.size() < 8) {
+        std::printf("all: the child process failed\n");
+    } else {
+        std::printf("every row reachable (%s rows, state %s; 0 = all): %.1f MiB in memory, %.1f MiB in the temporary "
+                    "file; peak RSS %.1f MiB (goal <= 200; %.1f MiB with the window, before Execute)\n",
+                    f[1].constData(), f[6].constData(), f[2].toDouble(), f[7].toDouble(), f[5].toDouble(),
+                    f[4].toDouble());
+    }
+    if (FILE *l = std::fopen("/proc/loadavg", "r")) {
+        char carga[64] = {};
+        if (std::fgets(carga, sizeof carga, l))
+            std::printf("load average at end: %s", carga);
+        std::fclose(l);
     }
     return 0;
 }

@@ -62,8 +62,12 @@ QString ObtenerSQLCreacion(SqliteQuery &q, const QString &nombre) {
     return sql;
 }
 
+QString SQLContarRegistros(const QString &tabla) {
+    return QStringLiteral("SELECT COUNT(*) as total FROM ") + NombreEntreCorchetes(tabla);
+}
+
 qint64 ContarRegistros(SqliteQuery &q, const QString &tabla) {
-    abrir(q, QStringLiteral("SELECT COUNT(*) as total FROM ") + NombreEntreCorchetes(tabla));
+    abrir(q, SQLContarRegistros(tabla));
     const qint64 total = q.asInteger(QStringLiteral("total"));
     q.close();
     return total;

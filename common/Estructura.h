@@ -32,6 +32,8 @@ QString ObtenerSQLCreacion(SqliteQuery &q, const QString &nombre);
 
 // The table's row count.
 qint64 ContarRegistros(SqliteQuery &q, const QString &tabla);
+// The statement ContarRegistros runs, for a count made elsewhere (ContadorFilas).
+QString SQLContarRegistros(const QString &tabla);
 
 // Loads the table's indexes: `indices` is replaced by one record per index that has
 // columns, and the result holds the rows of the Indexes list (caption = index name, one

@@ -3,6 +3,9 @@
 
 #include "common/Configuracion.h"
 
+#include <QDir>
+#include <QStorageInfo>
+
 #include <algorithm>
 #include <unistd.h>
 
@@ -20,9 +23,34 @@ size_t TechoMemoriaResultado(const Configuracion &config, qint64 memoriaFisica) 
     // A number past what the machine could address counts as unset, not as no ceiling.
     if (mb > 0 && mb <= (qint64(1) << 40))
         return size_t(mb * kMiB);
-    qint64 techo = qint64(1) << 30;
+    qint64 techo = 64 * kMiB;
     if (memoriaFisica > 0)
         techo = std::min(techo, memoriaFisica / 4);
+    return size_t(techo);
+}
+
+QString CarpetaTemporal() {
+#ifdef Q_OS_UNIX
+    const QString tmpdir = qEnvironmentVariable("TMPDIR");
+    if (!tmpdir.isEmpty())
+        return tmpdir;
+#endif
+    return QDir::tempPath();
+}
+
+qint64 EspacioLibre(const QString &carpeta) {
+    const QStorageInfo info(carpeta);
+    return info.isValid() ? info.bytesAvailable() : -1;
+}
+
+size_t TechoDiscoResultado(const Configuracion &config, qint64 libres) {
+    constexpr qint64 kMiB = qint64(1) << 20;
+    const qint64 mb = config.leerEntero(QStringLiteral("Misc"), QString::fromLatin1(kClaveTechoDisco), 0);
+    if (mb > 0 && mb <= (qint64(1) << 40))
+        return size_t(mb * kMiB);
+    qint64 techo = qint64(8) << 30;
+    if (libres >= 0)
+        techo = std::min(techo, std::max<qint64>(0, libres - (qint64(1) << 30)));
     return size_t(techo);
 }
 

@@ -3,7 +3,15 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <sys/mman.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cassert>
 #include <cstdlib>
@@ -205,7 +213,10 @@ void IndiceFilas::liberar() {
 
 // ---- the store ------------------------------------------------------------------------
 
-RowStore::~RowStore() { liberarBloques(); }
+RowStore::~RowStore() {
+    cerrarArchivo();
+    liberarBloques();
+}
 
 void RowStore::liberarBloques() {
     for (uint8_t *c : chunks_)
@@ -219,6 +230,7 @@ void RowStore::reset(int columns) {
     columns_ = columns;
     lectura_.assign(size_t(columns), Cell());
     rows_.liberar();
+    cerrarArchivo();
     liberarBloques();
     chunks_.shrink_to_fit();
     grandes_.shrink_to_fit();
@@ -295,15 +307,19 @@ inline size_t bytesCarga(const Cell &c) {
 
 } // namespace
 
-const uint8_t *RowStore::encode(int64_t key, const Cell *cells) {
+size_t RowStore::medir(int64_t key, const Cell *cells) const {
     size_t bytes = varintSize(zigzag(key)) + size_t(columns_);
     for (int i = 0; i < columns_; ++i)
         bytes += bytesCarga(cells[i]);
-    return escribir(bytes, key, cells);
+    return bytes;
 }
 
-const uint8_t *RowStore::escribir(size_t bytes, int64_t key, const Cell *cells) {
-    uint8_t *start = allocate(bytes);
+const uint8_t *RowStore::encode(int64_t key, const Cell *cells) {
+    const size_t bytes = medir(key, cells);
+    return escribir(allocate(bytes), bytes, key, cells);
+}
+
+const uint8_t *RowStore::escribir(uint8_t *start, size_t bytes, int64_t key, const Cell *cells) {
     uint8_t *p = putVarint(start, zigzag(key));
     for (int i = 0; i < columns_; ++i) {
         const Cell &c = cells[i];
@@ -321,6 +337,7 @@ const uint8_t *RowStore::escribir(size_t bytes, int64_t key, const Cell *cells) 
         }
     }
     assert(size_t(p - start) == bytes);
+    (void)bytes;
     return start;
 }
 
@@ -335,31 +352,34 @@ void RowStore::appendStatementRow(sqlite3_stmt *stmt, const int *cols, int keyCo
         cells[i] = celda(sqlite3_column_value(stmt, cols[i]));
         bytes += bytesCarga(cells[i]);
     }
-    rows_.push_back(escribir(bytes, key, cells));
+    anexar(bytes, key, cells);
 }
 
-void RowStore::appendRow(int64_t key, const Cell *cells) { rows_.push_back(encode(key, cells)); }
+void RowStore::appendRow(int64_t key, const Cell *cells) { anexar(medir(key, cells), key, cells); }
 
 void RowStore::insertRow(int at, int64_t key, const Cell *cells) {
     assert(at >= 0 && at <= rowCount());
+    materializar();
     const uint8_t *block = encode(key, cells);
     rows_.insert(size_t(at), block);
 }
 
 void RowStore::replaceRow(int at, int64_t key, const Cell *cells) {
     assert(at >= 0 && at < rowCount());
+    materializar();
     rows_[size_t(at)] = encode(key, cells);
 }
 
 void RowStore::removeRow(int at) {
     assert(at >= 0 && at < rowCount());
+    materializar();
     rows_.erase(size_t(at));
 }
 
 int64_t RowStore::key(int row) const {
     assert(row >= 0 && row < rowCount());
     uint64_t v;
-    getVarint(rows_[size_t(row)], v);
+    getVarint(bloque(row), v);
     return unzigzag(v);
 }
 
@@ -391,7 +411,7 @@ Cell RowStore::cell(int row, int column) const {
     assert(row >= 0 && row < rowCount());
     assert(column >= 0 && column < columns_);
     uint64_t v;
-    const uint8_t *p = getVarint(rows_[size_t(row)], v);
+    const uint8_t *p = getVarint(bloque(row), v);
     for (int i = 0; i < column; ++i) {
         CellType t = CellType(*p++);
         p = skipValue(p, t);
@@ -404,9 +424,227 @@ Cell RowStore::cell(int row, int column) const {
 void RowStore::readRow(int row, Cell *cells) const {
     assert(row >= 0 && row < rowCount());
     uint64_t v;
-    const uint8_t *p = getVarint(rows_[size_t(row)], v);
+    const uint8_t *p = getVarint(bloque(row), v);
     for (int i = 0; i < columns_; ++i)
         p = decodeValue(p, cells[i]);
 }
 
-size_t RowStore::memoryUsed() const { return arenaBytes_ + rows_.bytes(); }
+size_t RowStore::memoryUsed() const { return arenaBytes_ + rows_.bytes() + (buffer_ ? kChunkBytes : 0); }
+
+// ---- rows past the memory budget --------------------------------------------------------
+
+namespace {
+
+constexpr size_t kPaginaSistema = 4096;
+// Pages of the file kept mapped after they were read; the others are let go, so reading
+// a whole spilled result (a save) leaves the process no larger than reading a screen.
+constexpr size_t kRecientes = 8;
+
+inline size_t redondear(size_t n) { return (n + kPaginaSistema - 1) & ~(kPaginaSistema - 1); }
+
+} // namespace
+
+void RowStore::setDesborde(size_t memoria, size_t disco, const QString &carpeta) {
+    memoriaMax_ = memoria;
+    discoMax_ = disco;
+    carpeta_ = carpeta;
+}
+
+bool RowStore::alTope() const {
+    if (fallido_)
+        return true;
+    if (desbordando_)
+        return diskUsed() >= discoMax_;
+    const bool conArchivo = discoMax_ > 0 && !sinDesborde_;
+    return !conArchivo && memoriaMax_ > 0 && memoryUsed() >= memoriaMax_;
+}
+
+const uint8_t *RowStore::bloque(int row) const {
+    const size_t r = size_t(row);
+    return r < rows_.size() ? rows_[r] : bloquePaginado(r - rows_.size());
+}
+
+const uint8_t *RowStore::bloquePaginado(size_t j) const {
+    size_t p = ultimaPagina_;
+    if (p >= paginas_.size() || j < paginas_[p].primera || j - paginas_[p].primera >= paginas_[p].filas) {
+        auto it = std::upper_bound(paginas_.begin(), paginas_.end(), j,
+                                   [](size_t v, const Pagina &pg) { return v < pg.primera; });
+        p = size_t(it - paginas_.begin()) - 1;
+        ultimaPagina_ = p;
+        recordarPagina(p);
+    }
+    const Pagina &pg = paginas_[p];
+    if (pg.unica)
+        return pg.base;
+    const auto *dir = reinterpret_cast<const uint32_t *>(pg.base + pg.bytes);
+    return pg.base + dir[-ptrdiff_t(j - pg.primera) - 1];
+}
+
+void RowStore::recordarPagina(size_t p) const {
+    if (paginas_[p].base == buffer_ || std::find(recientes_.begin(), recientes_.end(), p) != recientes_.end())
+        return;
+    recientes_.push_back(p);
+    if (recientes_.size() > kRecientes) {
+        // The bytes stay in the file (and mostly in the page cache): a later read maps
+        // them in again, and a cell read earlier still points at the same bytes.
+        const Pagina &viejo = paginas_[recientes_.front()];
+        ::madvise(const_cast<uint8_t *>(viejo.base), redondear(viejo.bytes), MADV_DONTNEED);
+        recientes_.erase(recientes_.begin());
+    }
+}
+
+void RowStore::fallar(int err) {
+    fallido_ = true;
+    const QString carpeta = carpeta_.isEmpty() ? QDir::tempPath() : carpeta_;
+    fallo_ = QStringLiteral("The rows past the result's memory budget could not be kept in the temporary folder \"%1\": %2")
+                 .arg(QDir::toNativeSeparators(carpeta), QString::fromLocal8Bit(std::strerror(err)));
+    throw ErrorDesborde(fallo_);
+}
+
+void RowStore::abrirArchivo() {
+    const QByteArray carpeta = QFile::encodeName(carpeta_.isEmpty() ? QDir::tempPath() : carpeta_);
+    // A file without a name, so nothing is left behind whatever ends the process; where
+    // the file system cannot make one, a named file unlinked at once.
+    int fd = ::open(carpeta.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        QByteArray plantilla = carpeta + "/tarnwick-rows-XXXXXX";
+        fd = ::mkostemp(plantilla.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(plantilla.constData());
+    }
+    if (fd < 0)
+        fallar(errno);
+    fd_ = fd;
+    desbordando_ = true;
+}
+
+const uint8_t *RowStore::escribirEnArchivo(const uint8_t *p, size_t bytes) {
+    const size_t inicio = finArchivo_;
+    size_t hecho = 0;
+    while (hecho < bytes) {
+        const ssize_t n = ::pwrite(fd_, p + hecho, bytes - hecho, off_t(inicio + hecho));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fallar(n < 0 ? errno : ENOSPC);
+        hecho += size_t(n);
+    }
+    void *m = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd_, off_t(inicio));
+    if (m == MAP_FAILED)
+        fallar(errno);
+    finArchivo_ = inicio + redondear(bytes);
+    return static_cast<const uint8_t *>(m);
+}
+
+void RowStore::cerrarPagina() {
+    if (!buffer_ || paginas_.empty() || paginas_.back().base != buffer_)
+        return;
+    Pagina &pg = paginas_.back();
+    // The offsets move down to just past the rows, so the file holds no empty middle.
+    const size_t usados = size_t(chunkPos_ - buffer_);
+    const size_t dir = size_t(pg.filas) * sizeof(uint32_t);
+    const size_t total = redondear(usados + dir);
+    std::memmove(buffer_ + total - dir, buffer_ + kPagina - dir, dir);
+    std::memset(buffer_ + usados, 0, total - dir - usados);
+    pg.bytes = total;
+    pg.base = escribirEnArchivo(buffer_, total); // on failure the page stays readable in the buffer
+    chunkPos_ = buffer_;
+    chunkLeft_ = 0;
+}
+
+void RowStore::anexar(size_t bytes, int64_t key, const Cell *cells) {
+    if (!desbordando_) {
+        const bool conArchivo = discoMax_ > 0 && !sinDesborde_;
+        if (!conArchivo || bytes <= chunkLeft_ ||
+            memoryUsed() + std::max(bytes, kChunkBytes) <= memoriaMax_) {
+            rows_.push_back(escribir(allocate(bytes), bytes, key, cells));
+            return;
+        }
+        if (fallido_)
+            throw ErrorDesborde(fallo_);
+        abrirArchivo();
+    }
+    if (fallido_)
+        throw ErrorDesborde(fallo_);
+    if (bytes > kChunkBytes / 4) {
+        // A large row: a page of its own, written from a block of its own.
+        cerrarPagina();
+        std::unique_ptr<uint8_t[]> bloque(new uint8_t[bytes]);
+        escribir(bloque.get(), bytes, key, cells);
+        Pagina pg;
+        pg.base = escribirEnArchivo(bloque.get(), bytes);
+        pg.bytes = bytes;
+        pg.primera = filasPaginadas_;
+        pg.filas = 1;
+        pg.unica = true;
+        paginas_.push_back(pg);
+        ++filasPaginadas_;
+        return;
+    }
+    const bool abierta = buffer_ && !paginas_.empty() && paginas_.back().base == buffer_;
+    if (abierta) {
+        const size_t libres = kPagina - size_t(paginas_.back().filas) * sizeof(uint32_t) - size_t(chunkPos_ - buffer_);
+        if (bytes + sizeof(uint32_t) > libres)
+            cerrarPagina();
+    }
+    if (!buffer_ || paginas_.empty() || paginas_.back().base != buffer_) {
+        if (!buffer_)
+            buffer_ = tomarChunk(); // reused for every page: written once, never faulted again
+        Pagina pg;
+        pg.base = buffer_;
+        pg.bytes = kPagina;
+        pg.primera = filasPaginadas_;
+        paginas_.push_back(pg);
+        chunkPos_ = buffer_;
+    }
+    Pagina &pg = paginas_.back();
+    escribir(chunkPos_, bytes, key, cells);
+    auto *dir = reinterpret_cast<uint32_t *>(buffer_ + kPagina);
+    dir[-ptrdiff_t(pg.filas) - 1] = uint32_t(chunkPos_ - buffer_);
+    chunkPos_ += bytes;
+    ++pg.filas;
+    ++filasPaginadas_;
+}
+
+void RowStore::materializar() {
+    if (sinDesborde_)
+        return;
+    sinDesborde_ = true;
+    if (!desbordando_)
+        return;
+    // Edits need a pointer per row: every spilled row gets one, and the page being filled
+    // becomes ordinary memory that is never written over.
+    for (size_t j = 0; j < filasPaginadas_; ++j)
+        rows_.push_back(bloquePaginado(j));
+    if (buffer_ && !paginas_.empty() && paginas_.back().base == buffer_)
+        paginas_.back().base = nullptr; // not a mapping
+    if (buffer_) {
+        chunks_.push_back(buffer_);
+        arenaBytes_ += kChunkBytes;
+        buffer_ = nullptr;
+    }
+    chunkLeft_ = 0;
+    filasPaginadas_ = 0;
+    desbordando_ = false;
+}
+
+void RowStore::cerrarArchivo() {
+    for (const Pagina &pg : paginas_)
+        if (pg.base && pg.base != buffer_)
+            ::munmap(const_cast<uint8_t *>(pg.base), pg.bytes);
+    paginas_.clear();
+    recientes_.clear();
+    ultimaPagina_ = 0;
+    filasPaginadas_ = 0;
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    finArchivo_ = 0;
+    if (buffer_)
+        devolverChunk(buffer_);
+    buffer_ = nullptr;
+    desbordando_ = false;
+    fallido_ = false;
+    sinDesborde_ = false;
+    fallo_.clear();
+}

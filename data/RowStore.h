@@ -18,6 +18,15 @@
 // rows cost about sixty page faults instead of thirty thousand (the first open of a
 // large result, in a fresh process, used to pay for its fresh memory twice over); chunks
 // given back are kept for the next open up to a small reserve (docs/ARCHITECTURE.md).
+//
+// A store may be given a memory budget and a temporary folder (setDesborde): rows past
+// the budget go on to a file in that folder that no other process can see (unlinked at
+// once), written a page of rows at a time from one reused chunk, and are read back
+// through a read-only mapping of the file. A page holds its rows from its start and
+// their offsets from its end, so those rows need no memory per row; only pages read
+// lately stay resident. A spilled store keeps its cells' bytes valid for as long as an
+// in-memory one does, except those of the page still being filled: they move to the
+// file when the next page starts (an append), as rows of a result being read.
 #pragma once
 
 #include <QString>
@@ -90,6 +99,19 @@ private:
     size_t cap_ = 0;
 };
 
+// The temporary file a store writes its rows to could not be made or could not grow:
+// the text names the folder and the system's reason.
+class ErrorDesborde : public std::exception {
+public:
+    explicit ErrorDesborde(QString text) : text_(std::move(text)), utf8_(text_.toUtf8()) {}
+    const QString &texto() const noexcept { return text_; }
+    const char *what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString text_;
+    QByteArray utf8_;
+};
+
 class RowStore {
 public:
     explicit RowStore(int columns = 0) { reset(columns); }
@@ -101,7 +123,19 @@ public:
     void reset(int columns);
 
     int columnCount() const { return columns_; }
-    int rowCount() const { return int(rows_.size()); }
+    int rowCount() const { return int(rows_.size() + filasPaginadas_); }
+
+    // Rows past `memoria` bytes (memoryUsed) go to a temporary file in `carpeta`, which
+    // may grow to `disco` bytes (diskUsed). disco == 0: rows stay in memory. Kept by
+    // reset(); applies to rows appended afterwards. Making or growing the file can throw
+    // ErrorDesborde; the store then keeps every row it had and takes no more.
+    void setDesborde(size_t memoria, size_t disco, const QString &carpeta);
+    // True once another row would pass the budget with no file to spill to, or the file
+    // has reached its limit (no ceiling when neither is set).
+    bool alTope() const;
+    // Bytes of rows in the temporary file (0 when nothing spilled).
+    size_t diskUsed() const { return finArchivo_ + (buffer_ ? kPagina : 0); }
+    static constexpr size_t kPagina = size_t(2) << 20;
 
     // Stores a row made of `columns` cells (cells[0..columns-1]) with its key.
     // insertRow puts it before position `at` (at == rowCount() appends).
@@ -118,12 +152,34 @@ public:
     // Every cell of the row, in one pass: cells[0..columnCount()-1] are overwritten.
     void readRow(int row, Cell *cells) const;
 
-    // Bytes held by the arena and the row index (what the rows cost).
+    // Bytes held in memory by the arena and the row index (what the rows cost).
     size_t memoryUsed() const;
 
 private:
+    // A run of rows in the file: `filas` rows, the first being row `primera` of the
+    // spilled ones. A page of one large row holds just its block.
+    struct Pagina {
+        const uint8_t *base = nullptr;
+        size_t bytes = 0;
+        size_t primera = 0;
+        uint32_t filas = 0;
+        bool unica = false;
+    };
+    const uint8_t *bloque(int row) const;
+    const uint8_t *bloquePaginado(size_t j) const;
+    uint8_t *allocateArchivo(size_t bytes);
+    void abrirArchivo();
+    void cerrarPagina();
+    const uint8_t *escribirEnArchivo(const uint8_t *p, size_t bytes);
+    void materializar();
+    [[noreturn]] void fallar(int err);
+    void cerrarArchivo();
+    void recordarPagina(size_t p) const;
+
     const uint8_t *encode(int64_t key, const Cell *cells);
-    const uint8_t *escribir(size_t bytes, int64_t key, const Cell *cells);
+    size_t medir(int64_t key, const Cell *cells) const;
+    const uint8_t *escribir(uint8_t *start, size_t bytes, int64_t key, const Cell *cells);
+    void anexar(size_t bytes, int64_t key, const Cell *cells);
     uint8_t *allocate(size_t bytes);
 
     void liberarBloques();
@@ -136,4 +192,20 @@ private:
     uint8_t *chunkPos_ = nullptr;
     size_t chunkLeft_ = 0;
     size_t arenaBytes_ = 0;
+
+    // Spilling (see setDesborde).
+    size_t memoriaMax_ = 0;
+    size_t discoMax_ = 0;
+    QString carpeta_;
+    bool desbordando_ = false;     // appends go to the file
+    bool fallido_ = false;         // the file failed: no more rows
+    bool sinDesborde_ = false;     // rows were edited: everything stays in memory
+    QString fallo_;                // why the file failed
+    int fd_ = -1;
+    size_t finArchivo_ = 0;        // bytes written
+    std::vector<Pagina> paginas_;
+    size_t filasPaginadas_ = 0;    // rows held in pages (after the in-memory ones)
+    uint8_t *buffer_ = nullptr;    // the page being filled, a chunk of its own
+    mutable size_t ultimaPagina_ = 0;
+    mutable std::vector<size_t> recientes_; // pages read lately, resident
 };

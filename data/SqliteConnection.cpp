@@ -139,6 +139,11 @@ QString SqliteConnection::errorMessage() const {
 
 void SqliteConnection::registerDataSet(DataSetBase *ds) { dataSets_.push_back(ds); }
 
+void SqliteConnection::antesDeEscribir() {
+    for (DataSetBase *ds : std::vector<DataSetBase *>(dataSets_))
+        ds->antesDeEscribir();
+}
+
 void SqliteConnection::terminarLecturas(const DataSetBase *salvo) {
     for (DataSetBase *ds : std::vector<DataSetBase *>(dataSets_))
         if (ds != salvo)

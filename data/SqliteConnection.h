@@ -25,6 +25,8 @@ public:
     // A read of rows still going ends here (the rows read stay): another data set is
     // about to change the database, which SQLite may refuse while the read is open.
     virtual void terminarLectura() {}
+    // A statement is about to change the database (a row of the grid posted, say).
+    virtual void antesDeEscribir() {}
 };
 
 // One row of PRAGMA table_info.
@@ -97,6 +99,8 @@ public:
     // Data sets register at construction and are closed, in order, on disconnect.
     // Ends the reads still going of every data set but `salvo` (see DataSetBase).
     void terminarLecturas(const DataSetBase *salvo);
+    // Tells every data set a change is about to be written (DataSetBase::antesDeEscribir).
+    void antesDeEscribir();
     void registerDataSet(DataSetBase *ds);
     void unregisterDataSet(DataSetBase *ds);
 

@@ -205,6 +205,8 @@ void SqliteQuery::openFirstRows(int ms) {
     Columnas cols = describir(holder.get());
 
     rows_.reset(int(cols.fieldCols.size()));
+    rows_.setDesborde(memoryLimit_, diskLimit_, diskFolder_);
+    fetchError_.clear();
     fieldCols_ = std::move(cols.fieldCols);
     rowIdCol_ = cols.rowIdCol;
     pendiente_ = std::move(holder);
@@ -273,7 +275,7 @@ void SqliteQuery::readRows(int ms) {
             break;
         // The ceiling is looked at before a row is kept, so a capped result always has
         // at least one row more than it holds.
-        if (memoryLimit_ > 0 && rows_.memoryUsed() >= memoryLimit_) {
+        if (rows_.alTope()) {
             endFetch(FetchState::Capped);
             return;
         }
@@ -281,6 +283,11 @@ void SqliteQuery::readRows(int ms) {
             rows_.appendStatementRow(stmt, fieldCols_.data(), rowIdCol_);
         } catch (const std::bad_alloc &) {
             // The machine ran out before the ceiling did: keep what fits.
+            endFetch(FetchState::Capped);
+            return;
+        } catch (const ErrorDesborde &e) {
+            // The disk filled (or the folder cannot be written): keep what was read.
+            fetchError_ = e.texto();
             endFetch(FetchState::Capped);
             return;
         }

@@ -87,10 +87,21 @@ public:
     // Milliseconds from the start of the open to the end of the reading (-1 while
     // fetching or closed).
     qint64 fetchMilliseconds() const { return fetchMs_; }
-    // Bytes the kept rows may take (RowStore::memoryUsed); reaching it ends the reading
-    // as Capped. 0: no ceiling. Applies from the next open.
+    // Bytes the kept rows may take in memory (RowStore::memoryUsed). Without a disk
+    // limit, reaching it ends the reading as Capped (0: no ceiling); with one, the rows
+    // past it go to a temporary file in `folder` (the system's temporary folder when
+    // empty) of at most `diskBytes`, and reaching that ends the reading as Capped.
+    // Both apply from the next open.
     void setMemoryLimit(size_t bytes) { memoryLimit_ = bytes; }
     size_t memoryLimit() const { return memoryLimit_; }
+    void setDiskLimit(size_t diskBytes, const QString &folder = QString()) {
+        diskLimit_ = diskBytes;
+        diskFolder_ = folder;
+    }
+    // Why the last reading ended early when the temporary file failed (a full disk, a
+    // folder that cannot be written): the folder and the system's reason. Empty
+    // otherwise; the reading then ends as Capped with the rows read so far.
+    const QString &fetchError() const { return fetchError_; }
     // Runs the statement again and hands every row to `fila` (the fields only, in field
     // order) without keeping it: a complete pass over a result the store holds only in
     // part. The statement must still give the same fields and change nothing (a
@@ -178,6 +189,9 @@ private:
     int rowIdCol_ = -1;
     FetchState fetchState_ = FetchState::Complete;
     size_t memoryLimit_ = 0;
+    size_t diskLimit_ = 0;
+    QString diskFolder_;
+    QString fetchError_;
     QElapsedTimer fetchClock_;
     qint64 fetchMs_ = -1;
     // Set while sqlite3_step runs, and when a stop was asked for meanwhile.

@@ -1031,6 +1031,7 @@ void TableData::runWrite(const QString &sql, const std::vector<int> &bound, cons
         throw AppError(QStringLiteral("Database is not open"));
     sqlite3 *db = conn_.handle();
     Sentencia stmt = prepararPrimera(db, sql);
+    conn_.antesDeEscribir();
     int index = 1;
     for (int f : bound)
         bindCell(db, stmt.get(), index++, buffer_[size_t(f)]);

@@ -143,40 +143,121 @@ TEST_F(ResultadosGrandes, StopDuringASaveWritesNoFile) {
 
 TEST_F(ResultadosGrandes, TheCeilingEndsTheReadAndSaysSo) {
     TFPrincipal &v = abrir();
+    // 8 MiB in memory and 8 MiB in the temporary file against about 22 MB of rows.
     v.configuracion().escribirEntero(QStringLiteral("Misc"), QString::fromLatin1(kClaveTechoMemoria), 8);
-    // About 22 MB of rows against an 8 MiB ceiling.
+    v.configuracion().escribirEntero(QStringLiteral("Misc"), QString::fromLatin1(kClaveTechoDisco), 8);
     ejecutar(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
                             "SELECT x, printf('%.100c', 'y') FROM c"));
     QTRY_VERIFY_WITH_TIMEOUT(!v.LQuerySQL.fetching(), 20000);
     EXPECT_EQ(v.LQuerySQL.fetchState(), SqliteQuery::FetchState::Capped);
     const int n = v.LQuerySQL.recordCount();
-    EXPECT_GT(n, 40000);
+    EXPECT_GT(n, 80000);
     EXPECT_LT(n, 200000);
-    // The store grows by 2 MiB chunks: the ceiling is met to within one.
+    // The store grows by 2 MiB chunks and pages: each limit is met to within one.
     EXPECT_LE(v.LQuerySQL.rows().memoryUsed(), size_t(10) << 20);
+    EXPECT_LE(v.LQuerySQL.rows().diskUsed(), size_t(10) << 20);
     EXPECT_EQ(v.sql().StatusBarLastSQL->text(),
               QStringLiteral(" Records: 1/%1 (memory ceiling reached: first %1 rows shown; the result has more)").arg(n));
+    EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join('|').toStdString();
     EXPECT_FALSE(sentenciaAbierta());
 }
 
-TEST(TechoMemoria, TheSettingInMiBOrTheSmallerOfAGibibyteAndAQuarterOfMemory) {
+TEST_F(ResultadosGrandes, AResultPastTheMemoryBudgetReadsScrollsAndSavesWhole) {
+    TFPrincipal &v = abrir();
+    v.configuracion().escribirEntero(QStringLiteral("Misc"), QString::fromLatin1(kClaveTechoMemoria), 1);
+    ejecutar(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 150000) "
+                            "SELECT x, 'row ' || x || printf('%.60c', 'y') FROM c"));
+    QTRY_VERIFY_WITH_TIMEOUT(!v.LQuerySQL.fetching(), 20000);
+    EXPECT_EQ(v.LQuerySQL.fetchState(), SqliteQuery::FetchState::Complete);
+    ASSERT_EQ(v.LQuerySQL.recordCount(), 150000);
+    EXPECT_GT(v.LQuerySQL.rows().diskUsed(), size_t(4) << 20);
+    EXPECT_LE(v.LQuerySQL.rows().memoryUsed(), size_t(4) << 20);
+    EXPECT_EQ(v.sql().StatusBarLastSQL->text(), QStringLiteral(" Records: 1/150000"));
+
+    // The last row, from the file, on screen and as the current row.
+    DataGrid *grid = v.sql().DBGSQL;
+    const QModelIndex ultima = grid->model()->index(149999, 1);
+    grid->setCurrentIndex(ultima);
+    grid->scrollTo(ultima);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ultima.data().toString(), QStringLiteral("row 150000") + QString(60, QLatin1Char('y')));
+    EXPECT_EQ(v.LQuerySQL.recNo(), 150000);
+
+    const QString out = prog.file(QStringLiteral("todo.txt"));
+    p.siGuardar(out);
+    v.sql().PopupMenuGrillaSQL->findChild<QAction *>(QStringLiteral("SaveasText1"))->trigger();
+    EXPECT_TRUE(p.mensajes().isEmpty()) << p.mensajes().join('|').toStdString();
+    const QList<QByteArray> lineas = leerArchivo(out).split('\n');
+    ASSERT_EQ(lineas.size(), 1 + 150000 + 2);
+    EXPECT_EQ(lineas.at(77777), QByteArray("77777;row 77777") + QByteArray(60, 'y') + "\r");
+    EXPECT_EQ(lineas.at(150000), QByteArray("150000;row 150000") + QByteArray(60, 'y') + "\r");
+}
+
+TEST_F(ResultadosGrandes, ATemporaryFolderThatCannotTakeTheRowsEndsTheReadWithItsReason) {
+    TFPrincipal &v = abrir();
+    v.configuracion().escribirEntero(QStringLiteral("Misc"), QString::fromLatin1(kClaveTechoMemoria), 2);
+    v.configuracion().escribirEntero(QStringLiteral("Misc"), QString::fromLatin1(kClaveTechoDisco), 1024);
+    const QByteArray antes = qgetenv("TMPDIR");
+    const QString ausente = prog.file(QStringLiteral("no temp"));
+    qputenv("TMPDIR", QFile::encodeName(ausente));
+    ejecutar(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
+                            "SELECT x, printf('%.100c', 'y') FROM c"));
+    QTRY_VERIFY_WITH_TIMEOUT(!v.LQuerySQL.fetching(), 20000);
+    if (antes.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", antes);
+    EXPECT_EQ(v.LQuerySQL.fetchState(), SqliteQuery::FetchState::Capped);
+    const int n = v.LQuerySQL.recordCount();
+    EXPECT_GT(n, 10000);
+    EXPECT_EQ(v.sql().DBGSQL->model()->rowCount(), n);
+    ASSERT_EQ(p.mensajes().size(), 1);
+    EXPECT_EQ(p.mensajes().at(0), QStringLiteral("The rows past the result's memory budget could not be kept in the "
+                                                 "temporary folder \"%1\": No such file or directory")
+                                      .arg(ausente))
+        << p.mensajes().at(0).toStdString();
+    EXPECT_FALSE(v.sql().BPararSQL->isEnabled());
+    EXPECT_FALSE(sentenciaAbierta());
+}
+
+TEST(TechoMemoria, TheSettingInMiBOrTheSmallerOf64MiBAndAQuarterOfMemory) {
     constexpr qint64 MiB = qint64(1) << 20, GiB = qint64(1) << 30;
     struct Caso { const char *ajuste; qint64 fisica; qint64 techo; };
     const Caso casos[] = {
-        {nullptr, 16 * GiB, GiB},
-        {nullptr, 2 * GiB, GiB / 2},
-        {nullptr, 0, GiB},          // memory unknown
+        {nullptr, 16 * GiB, 64 * MiB},
+        {nullptr, 128 * MiB, 32 * MiB},
+        {nullptr, 0, 64 * MiB},     // memory unknown
         {"256", 16 * GiB, 256 * MiB},
         {"4096", 2 * GiB, 4 * GiB}, // the user's word holds
-        {"0", 2 * GiB, GiB / 2},
-        {"-5", 16 * GiB, GiB},
-        {"lots", 16 * GiB, GiB},
+        {"0", 2 * GiB, 64 * MiB},
+        {"-5", 16 * GiB, 64 * MiB},
+        {"lots", 16 * GiB, 64 * MiB},
     };
     for (const Caso &c : casos) {
         Configuracion conf;
         if (c.ajuste)
             conf.escribirTexto(QStringLiteral("Misc"), QString::fromLatin1(kClaveTechoMemoria), QString::fromLatin1(c.ajuste));
         EXPECT_EQ(TechoMemoriaResultado(conf, c.fisica), size_t(c.techo)) << (c.ajuste ? c.ajuste : "unset");
+    }
+}
+
+TEST(TechoDisco, TheSettingInMiBOr8GiBOrTheFreeSpaceLess1GiB) {
+    constexpr qint64 MiB = qint64(1) << 20, GiB = qint64(1) << 30;
+    struct Caso { const char *ajuste; qint64 libres; qint64 techo; };
+    const Caso casos[] = {
+        {nullptr, 100 * GiB, 8 * GiB},
+        {nullptr, 3 * GiB, 2 * GiB},
+        {nullptr, GiB / 2, 0},      // no room: the memory budget is the ceiling
+        {nullptr, -1, 8 * GiB},     // free space unknown
+        {"100", GiB / 2, 100 * MiB},
+        {"0", 3 * GiB, 2 * GiB},
+        {"many", 100 * GiB, 8 * GiB},
+    };
+    for (const Caso &c : casos) {
+        Configuracion conf;
+        if (c.ajuste)
+            conf.escribirTexto(QStringLiteral("Misc"), QString::fromLatin1(kClaveTechoDisco), QString::fromLatin1(c.ajuste));
+        EXPECT_EQ(TechoDiscoResultado(conf, c.libres), size_t(c.techo)) << (c.ajuste ? c.ajuste : "unset");
     }
 }
 

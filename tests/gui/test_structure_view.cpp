@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <Qsci/qsciscintilla.h>
@@ -63,7 +64,8 @@ TEST_F(EstructuraTest, ClickingATableFillsTheThreeListsAndTheLabels) {
     clic(QStringLiteral("clientes"));
     EXPECT_EQ(v.TablaActual, QStringLiteral("clientes"));
     EXPECT_EQ(v.estructura().LabelTableName->text(), QStringLiteral("clientes"));
-    EXPECT_EQ(v.estructura().LabelTotalRecords->text(), QStringLiteral("2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.estructura().LabelTotalRecords->text() == QStringLiteral("2"); }, 10000))
+        << v.estructura().LabelTotalRecords->text().toStdString(); // counted on a worker
     ASSERT_EQ(v.estructura().JvLVFields->filas(), 4);
     EXPECT_EQ(v.estructura().JvLVFields->fila(0).cells, (QStringList{"INTEGER", "", "Yes", "Yes", "Yes", "No"}));
     EXPECT_EQ(v.estructura().JvLVFields->fila(1).cells, (QStringList{"VARCHAR(50)", "", "No", "No", "No", "Yes"}));
@@ -84,7 +86,8 @@ TEST_F(EstructuraTest, ClickingATableFillsTheThreeListsAndTheLabels) {
     EXPECT_EQ(v.estructura().JvLVFields->filas(), 1);
     EXPECT_EQ(v.estructura().JvLVIndices->filas(), 0);
     EXPECT_EQ(v.estructura().JvLVTriggers->filas(), 0);
-    EXPECT_EQ(v.estructura().LabelTotalRecords->text(), QStringLiteral("0"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.estructura().LabelTotalRecords->text() == QStringLiteral("0"); }, 10000))
+        << v.estructura().LabelTotalRecords->text().toStdString(); // counted on a worker
 }
 
 TEST_F(EstructuraTest, ATableWithAsManyColumnsAsSQLiteAllowsShowsItsRowsAndStructure) {
@@ -113,7 +116,8 @@ TEST_F(EstructuraTest, ATableWithAsManyColumnsAsSQLiteAllowsShowsItsRowsAndStruc
 
     // The Table Information tab.
     EXPECT_EQ(v.estructura().LabelTableName->text(), QStringLiteral("ancha"));
-    EXPECT_EQ(v.estructura().LabelTotalRecords->text(), QStringLiteral("1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.estructura().LabelTotalRecords->text() == QStringLiteral("1"); }, 10000))
+        << v.estructura().LabelTotalRecords->text().toStdString(); // counted on a worker
     ASSERT_EQ(v.estructura().JvLVFields->filas(), 2000);
     EXPECT_EQ(v.estructura().JvLVFields->fila(1999).caption, QStringLiteral("c1999"));
     EXPECT_EQ(v.estructura().JvLVFields->fila(1999).cell(0), QStringLiteral("TEXT"));
@@ -208,4 +212,35 @@ TEST_F(EstructuraTest, ShowCreateTableSqlNeedsAClickedTable) {
     });
     show->trigger();
     EXPECT_EQ(shown, QStringLiteral("CREATE TABLE otra(x)"));
+}
+
+TEST_F(EstructuraTest, TheCountComesAfterTheRowsAndInsideATransactionWhenAsked) {
+    TFPrincipal &v = abrir();
+    QLabel *total = v.estructura().LabelTotalRecords;
+    clic(QStringLiteral("clientes"));
+    // The rows are there before the count, which arrives from a worker.
+    EXPECT_EQ(total->text(), QStringLiteral("(counting") + QChar(0x2026) + QLatin1Char(')'));
+    EXPECT_EQ(v.LTable1.recordCount(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return total->text() == QStringLiteral("2"); }, 10000)) << total->text().toStdString();
+
+    // A second click at once: only its own count arrives.
+    clic(QStringLiteral("otra"));
+    clic(QStringLiteral("clientes"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return total->text() == QStringLiteral("2"); }, 10000)) << total->text().toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(total->text(), QStringLiteral("2"));
+
+    // A change from the runner while the count goes: it is counted again after the change.
+    clic(QStringLiteral("clientes"));
+    v.EjecutarSentencia(QStringLiteral("INSERT INTO clientes(nombre) VALUES ('cy')"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return total->text() == QStringLiteral("3"); }, 10000)) << total->text().toStdString();
+
+    // Inside the user's transaction the count waits to be asked, and then sees its rows.
+    v.EjecutarSentencia(QStringLiteral("BEGIN TRANSACTION"));
+    v.EjecutarSentencia(QStringLiteral("INSERT INTO clientes(nombre) VALUES ('dee')"));
+    clic(QStringLiteral("clientes"));
+    EXPECT_TRUE(total->text().contains(QStringLiteral("(count)"))) << total->text().toStdString();
+    emit total->linkActivated(QStringLiteral("count"));
+    EXPECT_EQ(total->text(), QStringLiteral("4"));
+    v.EjecutarSentencia(QStringLiteral("ROLLBACK"));
 }

@@ -72,7 +72,8 @@ TEST_F(MenuTablasTest, RightClickOnATableLoadsItFirst) {
     EXPECT_EQ(seleccion(v.tablas().LBTablas), QStringLiteral("beta"));
     EXPECT_EQ(v.TablaActual, QStringLiteral("beta"));
     EXPECT_EQ(v.estructura().LabelTableName->text(), QStringLiteral("beta"));
-    EXPECT_EQ(v.estructura().LabelTotalRecords->text(), QStringLiteral("2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.estructura().LabelTotalRecords->text() == QStringLiteral("2"); }, 10000))
+        << v.estructura().LabelTotalRecords->text().toStdString(); // counted on a worker
     EXPECT_EQ(v.estructura().JvLVFields->fila(0).caption, QStringLiteral("b"));
     EXPECT_TRUE(accion(v.tablas().PopUpMenuTablas, "Borrartabla1")->isEnabled());
     EXPECT_TRUE(p.mensajes().isEmpty());
@@ -304,7 +305,8 @@ TEST_F(MenuTablasTest, EmptyAndDeleteActOnTheHighlightedTable) {
     accion(v.tablas().PopUpMenuTablas, "Vaciartabla1")->trigger();
     EXPECT_EQ(p.registro().last().text, QStringLiteral("Are you sure you want to empty table \"beta\"?"));
     EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM beta")), QStringList{"0"});
-    EXPECT_EQ(v.estructura().LabelTotalRecords->text(), QStringLiteral("0"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.estructura().LabelTotalRecords->text() == QStringLiteral("0"); }, 10000))
+        << v.estructura().LabelTotalRecords->text().toStdString(); // counted on a worker
     EXPECT_EQ(v.LTable1.recordCount(), 0);
 
     // The keyboard moved the highlight without a load: Delete still takes the highlighted one.
