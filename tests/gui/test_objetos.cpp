@@ -18,6 +18,7 @@
 #include "widgets/ReportList.h"
 
 #include <QAction>
+#include <QTest>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
@@ -701,6 +702,8 @@ TEST_F(ObjetosVentana, DropTriggerAsksDropsAndReloads) {
 TEST_F(ObjetosVentana, ATriggerThatCannotBeDroppedSaysSoAndStaysListed) {
     TFPrincipal &v = abrir();
     clic(QStringLiteral("t"));
+    // The row count reads the file on a worker: another program's write waits for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.estructura().LabelTotalRecords->text().startsWith(QLatin1Char('(')); }, 10000));
     crearBase(db, {"DROP TRIGGER tr_a"}); // gone behind the program's back
     v.estructura().JvLVTriggers->seleccionarFila(0);
     p.siConfirmar(true);
