@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -97,7 +98,9 @@ int main(int argc, char **argv) {
     TFPrincipal w({QString::fromStdString(o.path)});
     w.resize(1200, 800);
     w.show();
-    w.mostrarPestana(MarcoVentana::Pestana::Datos);
+    for (QTabWidget *t : w.findChildren<QTabWidget *>()) // " Table Data " in front
+        if (t->indexOf(w.datos().widget()) >= 0)
+            t->setCurrentWidget(w.datos().widget());
     QCoreApplication::processEvents();
 
     std::vector<double> filas, totales, pausas, shell, ratios;

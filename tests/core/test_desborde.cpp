@@ -53,7 +53,9 @@ void esperarFila(const RowStore &s, int fila, int i) {
             EXPECT_EQ(x.integer, f.celdas[c].integer);
             EXPECT_EQ(x.real, f.celdas[c].real);
             ASSERT_EQ(x.size, f.celdas[c].size);
-            EXPECT_EQ(0, std::memcmp(x.data, f.celdas[c].data, size_t(x.size))) << "row " << fila << " column " << c;
+            if (x.size > 0) {
+                EXPECT_EQ(0, std::memcmp(x.data, f.celdas[c].data, size_t(x.size))) << "row " << fila << " column " << c;
+            }
         }
     }
 }
@@ -194,7 +196,9 @@ void mismasFilas(SqliteConnection &conn, const SqliteQuery &q, int desde, int pa
             ASSERT_EQ(x.type, y.type) << r;
             ASSERT_EQ(x.integer, y.integer) << r;
             ASSERT_EQ(x.size, y.size) << r;
-            ASSERT_EQ(0, std::memcmp(x.data, y.data, size_t(x.size))) << r << " " << c;
+            if (x.size > 0) {
+                ASSERT_EQ(0, std::memcmp(x.data, y.data, size_t(x.size))) << r << " " << c;
+            }
         }
     }
 }
