@@ -269,8 +269,8 @@ TEST_F(VentanaCSVTest, FileMenuImportReloadsTheListAndTheOpenGrid) {
     ASSERT_NE(file, nullptr);
     QStringList items;
     for (QAction *a : file->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(items.mid(items.indexOf(QStringLiteral("Export"))),
-              (QStringList{"Export", "Import CSV...", "Export CSV...", "-", "Exit"}));
+    EXPECT_EQ(items.mid(items.indexOf(QStringLiteral("&Export"))),
+              (QStringList{"&Export", "&Import CSV...", "Export CS&V...", "-", "E&xit"}));
 
     v.tablas().LBTablas->setCurrentRow(0);
     ASSERT_EQ(v.TablaActual, QStringLiteral("t"));

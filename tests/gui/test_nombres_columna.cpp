@@ -16,6 +16,7 @@
 #include "widgets/ReportList.h"
 #include "widgets/SqlEditor.h"
 
+#include <QTest>
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -103,7 +104,7 @@ TEST_F(NombresColumnaTest, EveryMetadataReadWorksAfterTheColumnNamePragmaPair) {
              EXPECT_TRUE(v.estructura().JvLVTriggers->fila(0).cell(0).startsWith(QStringLiteral("CREATE TRIGGER tr_items")));
              EXPECT_EQ(captions(v.estructura().JvLVIndices), QStringList{"ix_nombre"});
              EXPECT_EQ(captions(v.estructura().JvLVFields), (QStringList{"id", "nombre", "precio"}));
-             EXPECT_EQ(v.estructura().LabelTotalRecords->text(), QStringLiteral("2"));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return v.estructura().LabelTotalRecords->text() == QStringLiteral("2"); }, 10000)); // counted on a worker
          }},
         {"Show Create Table SQL",
          [&] {

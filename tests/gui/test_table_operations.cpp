@@ -452,7 +452,7 @@ TEST_F(MenuTablasTest, TheTableNamedEmptyIsLoadedAndActedOnLikeAnyOther) {
     p.limpiar();
     clicDerechoTablas(QString());
     EXPECT_EQ(seleccion(v.tablas().LBTablas), QString());
-    EXPECT_EQ(v.estructura().LabelTotalRecords->text(), QStringLiteral("2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.estructura().LabelTotalRecords->text() == QStringLiteral("2"); }, 10000)); // counted on a worker
     ASSERT_EQ(v.estructura().JvLVFields->filas(), 2);
     EXPECT_EQ(v.LTable1.recordCount(), 2);
     p.siDialogo([](QDialog &d) {
