@@ -165,6 +165,9 @@ bool ParteSQL::leerFilasScript(const QString &sql, QString *error) {
         c_.LQuerySQL.close();
         c_.LQuerySQL.setSQL(sql);
         c_.LQuerySQL.setMemoryLimit(TechoMemoriaResultado(marco_.configuracion(), MemoriaFisica()));
+        // Past the memory budget the rows go on to a temporary file, as Execute's do.
+        const QString temporal = CarpetaTemporal();
+        c_.LQuerySQL.setDiskLimit(TechoDiscoResultado(marco_.configuracion(), EspacioLibre(temporal)), temporal);
         {
             TramoEspera tramo(esperaSQL_);
             c_.LQuerySQL.openFirstRows(LecturaSQL->rebanadaMs);
@@ -301,7 +304,9 @@ void ParteSQL::BEjecutarTodoSQLClick() {
                     if (!completa)
                         r += QStringLiteral(" read, then interrupted");
                     else if (c_.LQuerySQL.fetchState() == SqliteQuery::FetchState::Capped)
-                        r += QStringLiteral(" kept: the memory ceiling ended the read");
+                        r += c_.LQuerySQL.fetchError().isEmpty()
+                                 ? QStringLiteral(" kept: the result's size limit ended the read")
+                                 : QStringLiteral(" kept: ") + c_.LQuerySQL.fetchError();
                     anotar(r, !completa);
                     if (!completa) {
                         st = Estado::Detenida;
