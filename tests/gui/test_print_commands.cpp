@@ -365,8 +365,9 @@ TEST_F(ImprimirTest, APdfLargerThanTheRoomLeftKeepsTheOlderFileAndSaysWhy) {
 
 // ---- Killed, stopped ---------------------------------------------------------------------
 
-// A child process prints 500 lines to the PDF named in TARNWICK_HIJO_PDF and is killed
-// while it lays out page 3; with TARNWICK_HIJO_NOMBRADO=1 its temporary file has a name,
+// A child process prints 20,000 lines to the PDF named in TARNWICK_HIJO_PDF and is killed
+// the first time the printer lets the window in from page 3 on (at most every 50 ms, so
+// the report must last longer than that even on a fast machine); with TARNWICK_HIJO_NOMBRADO=1 its temporary file has a name,
 // as on a file system without unnamed files.
 namespace {
 const bool hijoImpresionMatada = registrarHijo("impresion-matada", [] {
@@ -381,7 +382,7 @@ const bool hijoImpresionMatada = registrarHijo("impresion-matada", [] {
             ::raise(SIGKILL);
     };
     QStringList lineas;
-    for (int i = 0; i < 500; ++i) lineas << QStringLiteral("line %1").arg(i);
+    for (int i = 0; i < 20000; ++i) lineas << QStringLiteral("line %1").arg(i);
     prn.BeginReport();
     prn.PrintLines(QString(), lineas, 0, 0, false, 0);
     prn.EndReport();
@@ -450,7 +451,7 @@ TEST_F(ImprimirTest, StopOrEscEndsALongPrintAndKeepsTheOlderPdf) {
         escribirArchivo(viejo, antes);
         p.limpiar();
         // The pages the status bar showed while the window answered, and Stop (or Esc)
-        // once the report is a few pages in.
+        // once the window was let in twice.
         QList<int> vistas;
         QTimer reloj;
         reloj.setInterval(1);
@@ -462,7 +463,9 @@ TEST_F(ImprimirTest, StopOrEscEndsALongPrintAndKeepsTheOlderPdf) {
             ASSERT_EQ(t, pagina.arg(n));
             if (vistas.isEmpty() || vistas.last() != n)
                 vistas << n;
-            if (n >= 5)
+            // The second time the window is let in: how many pages that takes depends on
+            // the machine's speed (it is let in at most every 50 ms).
+            if (vistas.size() >= 2)
                 c.parar();
         });
         reloj.start();
@@ -474,8 +477,6 @@ TEST_F(ImprimirTest, StopOrEscEndsALongPrintAndKeepsTheOlderPdf) {
         // stop, well before its last page (about 20).
         ASSERT_GE(vistas.size(), 2);
         EXPECT_TRUE(std::is_sorted(vistas.begin(), vistas.end()));
-        EXPECT_GE(vistas.last(), 5);
-        EXPECT_LE(vistas.last(), 12);
         EXPECT_EQ(v.PrinterObj1->PageNr(), vistas.last() - 1); // no page laid out after it
         EXPECT_EQ(leerArchivo(viejo), antes);
         EXPECT_EQ(junto(prog.path(), QStringLiteral("old.pdf")).filter(QStringLiteral(".pdf")), QStringList());
