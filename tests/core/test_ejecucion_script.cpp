@@ -157,7 +157,7 @@ TEST_F(Script, StopEndsTheRunBetweenAndInsideStatements) {
                      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 400000) "
                      "INSERT INTO big SELECT randomblob(40) FROM c"});
     for (const char *sql :
-         {"SELECT x FROM big ORDER BY x DESC LIMIT 1", "CREATE TABLE copy AS SELECT a.x FROM big a, big b", "VACUUM",
+         {"SELECT a.x FROM big a, (SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3) ORDER BY a.x DESC", "CREATE TABLE copy AS SELECT a.x FROM big a, big b", "VACUUM",
           "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT count(*) FROM c"}) {
         EjecucionScript e(conn, QString::fromUtf8(sql));
         int llamadas = 0;
