@@ -36,27 +36,6 @@ namespace {
 
 constexpr int kPausaFiltroMs = 300;
 
-// Esc anywhere in the program stops the read, for as long as the filter lives.
-class EscDetiene : public QObject {
-public:
-    explicit EscDetiene(bool &detener) : detener_(detener) { qApp->installEventFilter(this); }
-    ~EscDetiene() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        const auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() != Qt::Key_Escape || k->modifiers() != Qt::NoModifier)
-            return false;
-        detener_ = true;
-        return true;
-    }
-
-private:
-    bool &detener_;
-};
-
 QString textoOrden(OrdenFiltro o) {
     switch (o) {
     case OrdenFiltro::Ascendente: return QStringLiteral("Sort Ascending");
@@ -238,7 +217,7 @@ void ParteDatos::LeerVigilado(const std::function<void()> &lectura) {
     releer_ = false;
     {
         TramoEspera tramo(esperaLectura_);
-        EscDetiene esc(interrumpir_);
+        EscEnTodas esc([this] { interrumpir_ = true; });
         struct Fin {
             bool &b;
             ~Fin() { b = false; }

@@ -48,27 +48,6 @@ private:
     std::function<bool()> alEsc_;
 };
 
-// Esc anywhere in the program, for as long as the filter lives.
-class EscEnTodas : public QObject {
-public:
-    explicit EscEnTodas(std::function<void()> alEsc) : alEsc_(std::move(alEsc)) { qApp->installEventFilter(this); }
-    ~EscEnTodas() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        const auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() != Qt::Key_Escape || k->modifiers() != Qt::NoModifier)
-            return false;
-        alEsc_();
-        return true;
-    }
-
-private:
-    std::function<void()> alEsc_;
-};
-
 } // namespace
 
 void ParteSQL::conectarLectura() {

@@ -47,27 +47,6 @@ constexpr int kEstadoMs = 250;
 // A script longer than this (its history form, in UTF-8) leaves no history entry.
 constexpr int kMaxHistorial = 64 * 1024;
 
-// Esc anywhere in the window stops the script while it runs.
-class EscDetiene : public QObject {
-public:
-    explicit EscDetiene(std::function<void()> detener) : detener_(std::move(detener)) {
-        qApp->installEventFilter(this);
-    }
-    ~EscDetiene() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
-            detener_();
-            return true;
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    std::function<void()> detener_;
-};
-
 } // namespace
 
 void ParteSQL::construirPestanaScript() {
@@ -243,7 +222,7 @@ void ParteSQL::BEjecutarTodoSQLClick() {
             w->ponerEnCursoSQL(false);
         }
     } fin{this, soloLectura};
-    std::optional<EscDetiene> esc;
+    std::optional<EscEnTodas> esc;
     esc.emplace([this] { BPararSQLClick(); });
 
     QElapsedTimer reloj, estado;

@@ -45,6 +45,15 @@ T *ConEtiqueta(QLabel *&label, const char *labelName, const QString &texto, T *w
     return w;
 }
 
+// A caption label for a control that already has its name: `buddy` takes the focus on
+// the label's Alt+letter.
+inline QLabel *EtiquetaDe(QWidget *parent, const QString &texto, const char *nombre, QWidget *buddy) {
+    auto *l = new QLabel(texto, parent);
+    l->setObjectName(QString::fromLatin1(nombre));
+    l->setBuddy(buddy);
+    return l;
+}
+
 // Runs `sql` through the helper query; on an error shows SQLite's message alone and
 // returns false, so the dialog can stay open with its inputs.
 inline bool EjecutarMostrandoError(SqliteQuery &consulta, const QString &sql) {

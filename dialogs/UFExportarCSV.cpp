@@ -31,10 +31,7 @@ TFExportarCSV::TFExportarCSV(SqliteConnection &conn, SqliteQuery *resultado, QWi
     setSizeGripEnabled(true);
 
     auto etiqueta = [this](const QString &texto, const char *nombre, QWidget *buddy) {
-        auto *l = new QLabel(texto, this);
-        l->setObjectName(QString::fromLatin1(nombre));
-        l->setBuddy(buddy);
-        return l;
+        return EtiquetaDe(this, texto, nombre, buddy);
     };
 
     CBOrigen = NombrarControl(new QComboBox(this), "CBOrigen", QStringLiteral("Table"));

@@ -65,10 +65,7 @@ TFImportarCSV::TFImportarCSV(SqliteConnection &conn, QWidget *owner, const QStri
     setSizeGripEnabled(true);
 
     auto etiqueta = [this](const QString &texto, const char *nombre, QWidget *buddy) {
-        auto *l = new QLabel(texto, this);
-        l->setObjectName(QString::fromLatin1(nombre));
-        l->setBuddy(buddy);
-        return l;
+        return EtiquetaDe(this, texto, nombre, buddy);
     };
 
     EditArchivo = NombrarControl(new QLineEdit(this), "EditArchivo", QStringLiteral("File"));

@@ -9,9 +9,13 @@
 // keys only to the stop controls; the busy cursor shows for as long as the wait lasts.
 #pragma once
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class EsperaAtendida {
 public:
@@ -47,4 +51,27 @@ public:
 
 private:
     EsperaAtendida &e_;
+};
+
+// While it lives, Esc anywhere in the program (without modifiers) calls `alEsc` and goes
+// no further: how a long read, script or print that holds the event loop is stopped
+// whatever has the focus.
+class EscEnTodas : public QObject {
+public:
+    explicit EscEnTodas(std::function<void()> alEsc) : alEsc_(std::move(alEsc)) { qApp->installEventFilter(this); }
+    ~EscEnTodas() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() != Qt::Key_Escape || k->modifiers() != Qt::NoModifier)
+            return false;
+        alEsc_();
+        return true;
+    }
+
+private:
+    std::function<void()> alEsc_;
 };
