@@ -557,7 +557,7 @@ void Analisis::anadirNombre(const QString &nombre, const QString &esquema) {
         return; // most names of a large schema go here, before any quoting work
     if (r_.items.size() >= kMaximoItems)
         return;
-    const QString escrito = r_.comillas ? comillasDobles(nombre) : NombreColumnaSQL(nombre);
+    const QString escrito = NombreSQL(nombre, r_.comillas ? EstiloNombre::Comillas : EstiloNombre::SiHaceFalta);
     if (esquema.isEmpty()) {
         anadir(escrito, nombre);
         return;
@@ -565,7 +565,7 @@ void Analisis::anadirNombre(const QString &nombre, const QString &esquema) {
     // Another schema's object: matched by its own name or by "schema.name".
     // temp and main read bare as schema names, though both are keywords.
     const bool propio = esquema == QLatin1String("temp") || esquema == QLatin1String("main");
-    const QString item = (propio ? esquema : NombreColumnaSQL(esquema)) + QLatin1Char('.') + escrito;
+    const QString item = (propio ? esquema : NombreSQL(esquema, EstiloNombre::SiHaceFalta)) + QLatin1Char('.') + escrito;
     anadir(item, coincide(nombre) ? r_.prefijo : esquema + QLatin1Char('.') + nombre);
 }
 
@@ -631,7 +631,7 @@ void Analisis::ofrecerUnion() {
     auto objeto = [this](const Fuente &f) -> const EsquemaCache::Objeto * {
         return f.grupo >= 0 || (f.esquema.isEmpty() && cte(f.nombre)) ? nullptr : esq_.buscar(f.nombre, f.esquema);
     };
-    auto nombre = [](const Fuente &f) { return NombreColumnaSQL(f.alias.isEmpty() ? f.nombre : f.alias); };
+    auto nombre = [](const Fuente &f) { return NombreSQL(f.alias.isEmpty() ? f.nombre : f.alias, EstiloNombre::SiHaceFalta); };
     const EsquemaCache::Objeto *on2 = objeto(nueva);
     if (!on2)
         return;
@@ -645,8 +645,8 @@ void Analisis::ofrecerUnion() {
                 cp = tPadre.clavePrimaria.value(i);
             if (cp.isEmpty())
                 return QString();
-            partes << hijo + QLatin1Char('.') + NombreColumnaSQL(fk.columnas.at(i)) + QStringLiteral(" = ") + padre +
-                          QLatin1Char('.') + NombreColumnaSQL(cp);
+            partes << hijo + QLatin1Char('.') + NombreSQL(fk.columnas.at(i), EstiloNombre::SiHaceFalta) + QStringLiteral(" = ") + padre +
+                          QLatin1Char('.') + NombreSQL(cp, EstiloNombre::SiHaceFalta);
         }
         return partes.join(QStringLiteral(" AND "));
     };

@@ -1,17 +1,16 @@
 // The CREATE TABLE builder, the small string routines the schema editing shares, and
-// the quoting of names and default values in the SQL the program writes.
+// declared types and default values as written in the SQL the program builds (names and
+// string literals are quoted by data/Comillas).
 //
 // Every table the program creates or rebuilds comes out of ArmarCreateTable, so its text
 // has to be both predictable (users read it in the review dialog, tests compare it byte
 // for byte) and safe for any column name or default a database may hold.
 #include "common/SqlTexto.h"
 #include "common/UComun.h"
-#include "data/SqliteConnection.h"
+#include "data/Comillas.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -29,55 +28,14 @@ bool marcada(const FilaCampo &f, int celda) {
     return f.cell(celda).toLower() != QLatin1String("no");
 }
 
-bool esLetraAscii(QChar c) {
-    const ushort u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-}
-
 bool esDigitoAscii(QChar c) {
     const ushort u = c.unicode();
     return u >= '0' && u <= '9';
 }
 
-bool esPalabraClave(const QString &nombre) {
-    const QByteArray utf8 = nombre.toUtf8();
-    return sqlite3_keyword_check(utf8.constData(), utf8.size()) != 0;
-}
-
 } // namespace
 
-// ---- Quoting ----------------------------------------------------------------------
-
-bool EsIdentificadorSimple(const QString &nombre) {
-    if (nombre.isEmpty())
-        return false;
-    bool soloAscii = true;
-    for (int i = 0; i < nombre.size(); ++i) {
-        const QChar c = nombre.at(i);
-        if (c.unicode() >= 0x80) {
-            // SQLite reads any non-ASCII character as part of a name; accept letters only,
-            // so invisible or space-like characters still get quoted.
-            if (!c.isLetter())
-                return false;
-            soloAscii = false;
-            continue;
-        }
-        if (esLetraAscii(c) || c == QLatin1Char('_'))
-            continue;
-        if (esDigitoAscii(c) && i > 0)
-            continue;
-        return false;
-    }
-    return !(soloAscii && esPalabraClave(nombre));
-}
-
-QString NombreColumnaSQL(const QString &nombre) {
-    if (EsIdentificadorSimple(nombre))
-        return nombre;
-    QString s = nombre;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
+// ---- Declared types and defaults ---------------------------------------------------
 
 QString TipoDeclaradoSQL(const QString &tipo) {
     // SQLite records the bare type as the text from its first word to its last token, so
@@ -91,15 +49,7 @@ QString TipoDeclaradoSQL(const QString &tipo) {
     if (simple)
         for (const QString &palabra : m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             simple = simple && EsIdentificadorSimple(palabra);
-    return simple ? tipo : comillasDobles(tipo);
-}
-
-QString NombreEntreCorchetes(const QString &nombre) {
-    if (!nombre.contains(QLatin1Char(']')))
-        return QLatin1Char('[') + nombre + QLatin1Char(']');
-    QString s = nombre;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+    return simple ? tipo : NombreSQL(tipo, EstiloNombre::Comillas);
 }
 
 bool EsEntreComillas(const QString &texto, QChar comilla) {
@@ -169,9 +119,7 @@ QString ValorDefaultSQL(const QString &valor) {
         return valor;
     if (EsLiteralCadena(valor) || EsExpresionEntreParentesis(valor))
         return valor;
-    QString s = valor;
-    s.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
+    return LiteralSQL(valor);
 }
 
 namespace {
@@ -236,7 +184,7 @@ QString DefaultCargadoSQL(const QString &dflt) {
         // SQLite reads a double-quoted word in a default as a string; keep that meaning.
         QString s = dflt.mid(1, dflt.size() - 2);
         s.replace(QLatin1String("\"\""), QLatin1String("\""));
-        return comillasSimples(s);
+        return LiteralSQL(s);
     }
     return QLatin1Char('(') + dflt + QLatin1Char(')');
 }
@@ -252,11 +200,11 @@ QString ArmarCreateTable(const QString &tabla, bool temporal, const ListaCampos 
     QString sql = QStringLiteral("CREATE ");
     if (temporal)
         sql += QLatin1String("TEMPORARY ");
-    sql += QLatin1String("TABLE ") + NombreEntreCorchetes(tabla) + QLatin1String(" (");
+    sql += QLatin1String("TABLE ") + NombreSQL(tabla, EstiloNombre::Corchetes) + QLatin1String(" (");
 
     QString columnasClave;
     for (const FilaCampo &f : campos) {
-        const QString nombre = NombreColumnaSQL(f.caption);
+        const QString nombre = NombreSQL(f.caption, EstiloNombre::SiHaceFalta);
         const bool permiteNull = f.cell(CeldaNull).toLower() != QLatin1String("no");
         const QString valorDefault = f.cell(CeldaDefault);
         const bool intacto = f.defaultIntacto();

@@ -1,6 +1,7 @@
 // EsquemaCache (see EsquemaCache.h).
 #include "common/EsquemaCache.h"
 
+#include "data/Comillas.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
 
@@ -123,7 +124,7 @@ void EsquemaCache::leerNombres() {
     });
     for (const QString &esquema : std::as_const(esquemas_)) {
         ++lecturas_;
-        Sentencia st = preparar(db, QStringLiteral("SELECT type, name FROM ") + comillasDobles(esquema) +
+        Sentencia st = preparar(db, QStringLiteral("SELECT type, name FROM ") + NombreSQL(esquema, EstiloNombre::Comillas) +
                                         QStringLiteral(".sqlite_master WHERE type IN ('table','view') ORDER BY name"));
         if (!st)
             continue; // an attached file that cannot be read: its names are simply not offered

@@ -68,15 +68,15 @@ QString SQLNombresObjetos() { return QStringLiteral("SELECT name FROM sqlite_mas
 QString SQLFinTransaccion(bool confirmar) { return confirmar ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"); }
 
 QString ObtenerSQLCreacion(SqliteQuery &q, const QString &nombre, const QString &tipo) {
-    abrir(q, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = ") + comillasSimples(tipo) +
-                 QStringLiteral(" AND name = ") + comillasSimples(nombre) + QLatin1Char(' '));
+    abrir(q, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = ") + LiteralSQL(tipo) +
+                 QStringLiteral(" AND name = ") + LiteralSQL(nombre) + QLatin1Char(' '));
     const QString sql = q.recordCount() > 0 ? q.cellAt(0, 0).toString() : QString();
     q.close();
     return sql;
 }
 
 QString SQLContarRegistros(const QString &tabla) {
-    return QStringLiteral("SELECT COUNT(*) as total FROM ") + NombreEntreCorchetes(tabla);
+    return QStringLiteral("SELECT COUNT(*) as total FROM ") + NombreSQL(tabla, EstiloNombre::Corchetes);
 }
 
 qint64 ContarRegistros(SqliteQuery &q, const QString &tabla) {
@@ -102,7 +102,7 @@ QVector<FilaCampo> CargarIndices(SqliteQuery &q, const QString &tabla, QVector<T
     for (int i = nombresPragma.size() - 1; i >= 0; --i) {
         const QString &nombre = nombresPragma.at(i);
         FilaCampo fila{nombre, {}};
-        abrir(q, QStringLiteral("PRAGMA index_info(") + NombreEntreCorchetes(nombre) + QStringLiteral(") "));
+        abrir(q, QStringLiteral("PRAGMA index_info(") + NombreSQL(nombre, EstiloNombre::Corchetes) + QStringLiteral(") "));
         const QStringList columnas = columna(q, QStringLiteral("name"));
         q.close();
         if (!columnas.isEmpty()) {
@@ -161,7 +161,7 @@ ListaCampos CargarCampos(SqliteConnection &conn, const QString &tabla, const QVe
 
 QVector<FilaCampo> CargarTriggers(SqliteQuery &q, const QString &tabla) {
     abrir(q, QStringLiteral("SELECT * FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ") +
-                 comillasSimples(tabla) + QLatin1Char(' '));
+                 LiteralSQL(tabla) + QLatin1Char(' '));
     QVector<FilaCampo> filas;
     for (int r = 0; r < q.recordCount(); ++r)
         filas.append(FilaCampo{q.cellAt(r, kMasterName).toString(), {q.cellAt(r, kMasterSql).toString()}});

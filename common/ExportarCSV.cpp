@@ -6,6 +6,7 @@
 #include "common/SalidaArchivo.h"
 #include "common/ScriptSQL.h"
 #include "data/AppError.h"
+#include "data/Comillas.h"
 #include "data/RowStore.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
@@ -201,7 +202,7 @@ public:
             const Rechazo r = esc_.valor(buf, celdas[c]);
             if (r != Rechazo::Ninguno)
                 throw AppError(mensajeRechazo(r, QByteArrayView(celdas[c].data, celdas[c].size),
-                                              QStringLiteral("row %1, column %2").arg(filas_ + 1).arg(comillasDobles(nombres.value(c)))));
+                                              QStringLiteral("row %1, column %2").arg(filas_ + 1).arg(NombreSQL(nombres.value(c), EstiloNombre::Comillas))));
         }
         esc_.finLinea(buf);
         if (buf.size() >= SalidaArchivo::kFlushBytes)
@@ -250,7 +251,7 @@ ResultadoExportacion ExportarTablaCSV(SqliteConnection &conn, const QString &tab
     sqlite3 *db = conn.handle();
     if (!db)
         throw AppError(QStringLiteral("No database is open."));
-    Sentencia st = prepararPrimera(db, QStringLiteral("SELECT * FROM ") + comillasDobles(tabla));
+    Sentencia st = prepararPrimera(db, QStringLiteral("SELECT * FROM ") + NombreSQL(tabla, EstiloNombre::Comillas));
     const int n = sqlite3_column_count(st.get());
     QStringList nombres;
     for (int c = 0; c < n; ++c)

@@ -2,6 +2,7 @@
 #include "common/ImportarCSV.h"
 
 #include "data/AppError.h"
+#include "data/Comillas.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
 
@@ -293,23 +294,23 @@ QStringList EmparejarColumnas(const FilaGuardada *cabecera, int columnas, const 
 }
 
 QString SentenciaCrearTablaCSV(const QString &tabla, const QStringList &nombres, const QStringList &tipos) {
-    QString s = QStringLiteral("CREATE TABLE ") + comillasDobles(tabla) + QStringLiteral(" (");
+    QString s = QStringLiteral("CREATE TABLE ") + NombreSQL(tabla, EstiloNombre::Comillas) + QStringLiteral(" (");
     for (int c = 0; c < nombres.size(); ++c) {
         if (c > 0) s += QStringLiteral(", ");
-        s += comillasDobles(nombres.at(c)) + QLatin1Char(' ') + tipos.value(c, QStringLiteral("TEXT"));
+        s += NombreSQL(nombres.at(c), EstiloNombre::Comillas) + QLatin1Char(' ') + tipos.value(c, QStringLiteral("TEXT"));
     }
     return s + QLatin1Char(')');
 }
 
 QString SentenciaInsertarCSV(const QString &tabla, const QStringList &columnas) {
-    QString s = QStringLiteral("INSERT INTO ") + comillasDobles(tabla) + QStringLiteral(" (");
+    QString s = QStringLiteral("INSERT INTO ") + NombreSQL(tabla, EstiloNombre::Comillas) + QStringLiteral(" (");
     QString valores;
     for (int c = 0; c < columnas.size(); ++c) {
         if (c > 0) {
             s += QStringLiteral(", ");
             valores += QStringLiteral(", ");
         }
-        s += comillasDobles(columnas.at(c));
+        s += NombreSQL(columnas.at(c), EstiloNombre::Comillas);
         valores += QLatin1Char('?');
     }
     return s + QStringLiteral(") VALUES (") + valores + QLatin1Char(')');
@@ -321,7 +322,7 @@ std::vector<ColumnaDestino> ColumnasDeDestino(SqliteConnection &conn, const QStr
     {
         SqliteQuery q(conn);
         q.setSQL(QStringLiteral("SELECT strict FROM pragma_table_list WHERE schema = 'main' AND name = ") +
-                 comillasSimples(tabla));
+                 LiteralSQL(tabla));
         try {
             q.open();
             estricta = q.recordCount() > 0 && q.cellAt(0, 0).integer != 0;

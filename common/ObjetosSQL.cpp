@@ -12,7 +12,7 @@ const QLatin1String kUpdateOf("UPDATE OF");
 // unqualified name finds a TEMP object of that name first.
 QString drop(const char *clase, const QString &nombre, const char *esquema = "") {
     return QLatin1String("DROP ") + QLatin1String(clase) + QLatin1Char(' ') + QLatin1String(esquema) +
-           NombreEntreCorchetes(nombre) + QLatin1Char(' ');
+           NombreSQL(nombre, EstiloNombre::Corchetes) + QLatin1Char(' ');
 }
 
 } // namespace
@@ -22,11 +22,11 @@ QString ArmarCreateIndex(const QString &tabla, const QString &nombre, bool unico
     QString sql = QStringLiteral("CREATE ");
     if (unico)
         sql += QLatin1String("UNIQUE ");
-    sql += QLatin1String("INDEX ") + NombreColumnaSQL(nombre) + QLatin1String(" ON ") + NombreColumnaSQL(tabla) +
+    sql += QLatin1String("INDEX ") + NombreSQL(nombre, EstiloNombre::SiHaceFalta) + QLatin1String(" ON ") + NombreSQL(tabla, EstiloNombre::SiHaceFalta) +
            QLatin1String(" (");
     QStringList partes;
     for (const QString &c : columnas)
-        partes << NombreColumnaSQL(c) + QLatin1String(" ASC");
+        partes << NombreSQL(c, EstiloNombre::SiHaceFalta) + QLatin1String(" ASC");
     sql += partes.join(QLatin1String(", ")) + QLatin1String(") ");
     // ") " and " ON CONFLICT " meet with two blanks: the statement has always read so.
     if (!conflicto.isEmpty())
@@ -39,16 +39,16 @@ QString ArmarCreateTrigger(const QString &tabla, const QString &nombre, const QS
     QString sql = QStringLiteral("CREATE ");
     if (temporal)
         sql += QLatin1String("TEMPORARY ");
-    sql += QLatin1String("TRIGGER ") + NombreColumnaSQL(nombre) + QLatin1Char(' ') + momento + QLatin1Char(' ') +
+    sql += QLatin1String("TRIGGER ") + NombreSQL(nombre, EstiloNombre::SiHaceFalta) + QLatin1Char(' ') + momento + QLatin1Char(' ') +
            evento + QLatin1Char(' ');
     if (evento == kUpdateOf) {
         QString lista;
         for (const QString &c : columnas)
-            lista += NombreColumnaSQL(c) + QLatin1Char(',');
+            lista += NombreSQL(c, EstiloNombre::SiHaceFalta) + QLatin1Char(',');
         // With no column the text ends in "UPDATE OF " and keeps a single blank.
         sql = Recortar(sql + QuitarUltimaComa(lista)) + QLatin1Char(' ');
     }
-    sql += QLatin1String("ON ") + NombreColumnaSQL(tabla) + QLatin1Char(' ');
+    sql += QLatin1String("ON ") + NombreSQL(tabla, EstiloNombre::SiHaceFalta) + QLatin1Char(' ');
     sql += QLatin1Char('\r');
     return sql + cuerpo;
 }
@@ -57,7 +57,7 @@ QString ArmarCreateView(const QString &nombre, const QString &sentencia, bool te
     QString sql = QStringLiteral("CREATE ");
     if (temporal)
         sql += QLatin1String("TEMPORARY ");
-    return sql + QLatin1String("VIEW ") + NombreColumnaSQL(nombre) + QLatin1String(" AS ") + QLatin1Char('\r') +
+    return sql + QLatin1String("VIEW ") + NombreSQL(nombre, EstiloNombre::SiHaceFalta) + QLatin1String(" AS ") + QLatin1Char('\r') +
            sentencia;
 }
 
@@ -66,5 +66,5 @@ QString ArmarDropTrigger(const QString &nombre) { return drop("TRIGGER", nombre,
 QString ArmarDropView(const QString &nombre) { return drop("VIEW", nombre, "main."); }
 
 QString ArmarSelectView(const QString &nombre) {
-    return QStringLiteral("SELECT * FROM main.") + NombreColumnaSQL(nombre) + QLatin1Char(' ');
+    return QStringLiteral("SELECT * FROM main.") + NombreSQL(nombre, EstiloNombre::SiHaceFalta) + QLatin1Char(' ');
 }

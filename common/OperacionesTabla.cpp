@@ -18,21 +18,21 @@ QString PreguntaRenombrarTabla(const QString &tabla) { return pregunta("rename",
 QString PreguntaDuplicarTabla(const QString &tabla) { return pregunta("duplicate", tabla); }
 
 QString SentenciaVaciarTabla(const QString &tabla) {
-    return QStringLiteral("DELETE FROM ") + NombreEntreCorchetes(tabla) + QLatin1Char(' ');
+    return QStringLiteral("DELETE FROM ") + NombreSQL(tabla, EstiloNombre::Corchetes) + QLatin1Char(' ');
 }
 
 QString SentenciaBorrarTabla(const QString &tabla) {
-    return QStringLiteral("DROP TABLE ") + NombreEntreCorchetes(tabla) + QLatin1Char(' ');
+    return QStringLiteral("DROP TABLE ") + NombreSQL(tabla, EstiloNombre::Corchetes) + QLatin1Char(' ');
 }
 
 QString SentenciaRenombrarTabla(const QString &tabla, const QString &nuevo) {
-    return QStringLiteral("ALTER TABLE ") + NombreEntreCorchetes(tabla) + QStringLiteral(" RENAME TO ") +
-           NombreEntreCorchetes(nuevo);
+    return QStringLiteral("ALTER TABLE ") + NombreSQL(tabla, EstiloNombre::Corchetes) + QStringLiteral(" RENAME TO ") +
+           NombreSQL(nuevo, EstiloNombre::Corchetes);
 }
 
 QString SentenciaCopiarFilas(const QString &tabla, const QString &nuevo) {
-    return QStringLiteral("INSERT INTO ") + NombreEntreCorchetes(nuevo) + QStringLiteral(" SELECT * FROM ") +
-           NombreEntreCorchetes(tabla) + QLatin1Char(' ');
+    return QStringLiteral("INSERT INTO ") + NombreSQL(nuevo, EstiloNombre::Corchetes) + QStringLiteral(" SELECT * FROM ") +
+           NombreSQL(tabla, EstiloNombre::Corchetes) + QLatin1Char(' ');
 }
 
 QString CreateConNuevoNombre(const QString &createTable, const QString &nuevo) {
@@ -63,11 +63,11 @@ QString CreateConNuevoNombre(const QString &createTable, const QString &nuevo) {
     QString escrito;
     const QChar estilo = nombre.tipo == TokenSQL::NombreCitado ? nombre.texto.at(0) : QChar();
     if (estilo == QLatin1Char('['))
-        escrito = NombreEntreCorchetes(nuevo);
+        escrito = NombreSQL(nuevo, EstiloNombre::Corchetes);
     else if (estilo.isNull())
-        escrito = NombreColumnaSQL(nuevo);
+        escrito = NombreSQL(nuevo, EstiloNombre::SiHaceFalta);
     else
-        escrito = comillasDobles(nuevo);
+        escrito = NombreSQL(nuevo, EstiloNombre::Comillas);
     return createTable.left(nombre.inicio) + escrito + createTable.mid(nombre.inicio + nombre.largo);
 }
 

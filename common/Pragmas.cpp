@@ -2,6 +2,7 @@
 #include "common/Pragmas.h"
 
 #include "common/Estructura.h"
+#include "data/Comillas.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
 
@@ -33,7 +34,7 @@ QString CambiarPragmaBooleano(SqliteQuery &q, const QString &nombre) {
 }
 
 QString SentenciaCambiarPragma(const QString &nombre, const QString &valor, bool textual) {
-    return SentenciaPragma(nombre) + QStringLiteral(" = ") + (textual ? comillasSimples(valor) : valor) +
+    return SentenciaPragma(nombre) + QStringLiteral(" = ") + (textual ? LiteralSQL(valor) : valor) +
            QLatin1Char(' ');
 }
 

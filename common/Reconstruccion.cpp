@@ -25,7 +25,7 @@ QStringList nombres(const ListaCampos &campos) {
 QString lista(const QStringList &columnas) {
     QStringList out;
     for (const QString &c : columnas)
-        out << NombreColumnaSQL(c);
+        out << NombreSQL(c, EstiloNombre::SiHaceFalta);
     return QuitarUltimaComa(out.join(QLatin1Char(',')));
 }
 
@@ -102,8 +102,8 @@ PlanReconstruccion ArmarPlanReconstruccion(CambioCampos cambio, const QString &t
 }
 
 QStringList SentenciasReconstruccion(const PlanReconstruccion &p) {
-    const QString t = NombreColumnaSQL(p.tabla);
-    const QString i = NombreColumnaSQL(p.intermedia);
+    const QString t = NombreSQL(p.tabla, EstiloNombre::SiHaceFalta);
+    const QString i = NombreSQL(p.intermedia, EstiloNombre::SiHaceFalta);
     // A drop names no target columns: both tables have exactly the columns copied.
     const QString destino =
         p.cambio == CambioCampos::Borrar ? QString() : QLatin1Char('(') + lista(p.destino) + QLatin1Char(')');
@@ -237,7 +237,7 @@ QString ReescribirIndice(const QString &createIndex, const PlanReconstruccion &p
         }
         const auto r = plan.renombradas.constFind(nombre.toLower());
         if (r != plan.renombradas.constEnd())
-            cambios.append({k.inicio, k.largo, NombreColumnaSQL(*r)});
+            cambios.append({k.inicio, k.largo, NombreSQL(*r, EstiloNombre::SiHaceFalta)});
     }
     QString out = createIndex;
     for (int c = cambios.size() - 1; c >= 0; --c)
@@ -309,7 +309,7 @@ QString ReescribirReferencias(const QString &create, const PlanReconstruccion &p
             if (!nuestro)
                 continue; // another table's column
         }
-        cambios.append({k.inicio, k.largo, NombreColumnaSQL(*r)});
+        cambios.append({k.inicio, k.largo, NombreSQL(*r, EstiloNombre::SiHaceFalta)});
     }
     QString out = create;
     for (int c = cambios.size() - 1; c >= 0; --c)
@@ -332,7 +332,7 @@ QVector<Objeto> objetos(SqliteQuery &q, const char *tipo, const QString &tabla =
     q.clearSQL();
     q.setSQL(QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = '") + QLatin1String(tipo) +
              QStringLiteral("' AND sql IS NOT NULL") +
-             (tabla.isNull() ? QString() : QStringLiteral(" AND tbl_name = ") + comillasSimples(tabla)));
+             (tabla.isNull() ? QString() : QStringLiteral(" AND tbl_name = ") + LiteralSQL(tabla)));
     q.open();
     QVector<Objeto> out;
     for (int r = 0; r < q.recordCount(); ++r)
@@ -378,7 +378,7 @@ QString errorAlPreparar(SqliteConnection &conn, const QString &sql) {
 enum { Insertar = 1, Actualizar = 2, Borrar = 4, TodosLosDisparos = 7 };
 
 QString sentenciaDisparo(SqliteConnection &conn, const QString &tabla, int disparo) {
-    const QString t = QStringLiteral("main.") + NombreColumnaSQL(tabla);
+    const QString t = QStringLiteral("main.") + NombreSQL(tabla, EstiloNombre::SiHaceFalta);
     if (disparo == Insertar)
         return QStringLiteral("INSERT INTO ") + t + QStringLiteral(" DEFAULT VALUES");
     if (disparo == Borrar)
@@ -386,7 +386,7 @@ QString sentenciaDisparo(SqliteConnection &conn, const QString &tabla, int dispa
     QStringList asignaciones;
     try {
         for (const ColumnInfo &c : conn.tableInfo(tabla))
-            asignaciones << NombreColumnaSQL(c.name) + QLatin1Char('=') + NombreColumnaSQL(c.name);
+            asignaciones << NombreSQL(c.name, EstiloNombre::SiHaceFalta) + QLatin1Char('=') + NombreSQL(c.name, EstiloNombre::SiHaceFalta);
     } catch (const AppError &) {
         // A view that no longer works has no columns to read; the UPDATE then fails.
     }
@@ -440,13 +440,13 @@ QStringList triggersQueFallan(SqliteConnection &conn, SqliteQuery &q, const QStr
     EjecutarSentencia(q, QStringLiteral("SAVEPOINT tarnwick_triggers"));
     try {
         for (const Objeto &o : triggers)
-            EjecutarSentencia(q, QStringLiteral("DROP TRIGGER main.") + NombreColumnaSQL(o.nombre));
+            EjecutarSentencia(q, QStringLiteral("DROP TRIGGER main.") + NombreSQL(o.nombre, EstiloNombre::SiHaceFalta));
         for (const Objeto &o : triggers) {
             EjecutarSentencia(q, o.sql);
             const QString e = errorDisparando(conn, tabla, disparos);
             if (!e.isEmpty())
                 out << QStringLiteral("Trigger ") + o.nombre + QStringLiteral(" (still there, but it fails): ") + e;
-            EjecutarSentencia(q, QStringLiteral("DROP TRIGGER main.") + NombreColumnaSQL(o.nombre));
+            EjecutarSentencia(q, QStringLiteral("DROP TRIGGER main.") + NombreSQL(o.nombre, EstiloNombre::SiHaceFalta));
         }
     } catch (const AppError &) {
         out.clear();
@@ -469,11 +469,11 @@ struct EstadoEsquema {
 EstadoEsquema leerEstado(SqliteConnection &conn, SqliteQuery &q, const QString &tabla) {
     EstadoEsquema e;
     for (const Objeto &v : objetos(q, "view"))
-        if (errorAlPreparar(conn, QStringLiteral("SELECT * FROM main.") + NombreColumnaSQL(v.nombre)).isEmpty())
+        if (errorAlPreparar(conn, QStringLiteral("SELECT * FROM main.") + NombreSQL(v.nombre, EstiloNombre::SiHaceFalta)).isEmpty())
             e.vistas << v.nombre;
     for (const QString &t : columnaDeConsulta(
              q, QStringLiteral("SELECT DISTINCT tbl_name FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name <> ") +
-                    comillasSimples(tabla))) {
+                    LiteralSQL(tabla))) {
         const int d = disparosQueFuncionan(conn, t);
         if (d)
             e.disparos.append({t, d});
@@ -490,7 +490,7 @@ QStringList fallosNuevos(SqliteConnection &conn, SqliteQuery &q, const EstadoEsq
             out += triggersQueFallan(conn, q, t, d, e);
     }
     for (const QString &v : antes.vistas) {
-        const QString e = errorAlPreparar(conn, QStringLiteral("SELECT * FROM main.") + NombreColumnaSQL(v));
+        const QString e = errorAlPreparar(conn, QStringLiteral("SELECT * FROM main.") + NombreSQL(v, EstiloNombre::SiHaceFalta));
         if (!e.isEmpty())
             out << QStringLiteral("View ") + v + QStringLiteral(" (still there, but it fails): ") + e;
     }
@@ -511,7 +511,7 @@ Violaciones violaciones(SqliteQuery &q, const QString &tabla) {
         q.close();
         q.clearSQL();
         q.setSQL(QStringLiteral("SELECT \"table\", rowid AS fila, parent FROM pragma_foreign_key_check(") +
-                 comillasSimples(tabla) + QLatin1Char(')'));
+                 LiteralSQL(tabla) + QLatin1Char(')'));
         q.open();
         for (int r = 0; r < q.recordCount(); ++r)
             out.filas << QStringLiteral("Row %1 of table \"%2\" has no parent row in table \"%3\".")
@@ -557,9 +557,9 @@ QVector<QPair<QString, QString>> renombres(const PlanReconstruccion &plan) {
 
 void renombrarConAlterTable(SqliteQuery &q, const PlanReconstruccion &plan) {
     for (const auto &[viejo, nuevo] : renombres(plan))
-        EjecutarSentencia(q, QStringLiteral("ALTER TABLE main.") + NombreColumnaSQL(plan.tabla) +
-                                 QStringLiteral(" RENAME COLUMN ") + NombreColumnaSQL(viejo) + QStringLiteral(" TO ") +
-                                 NombreColumnaSQL(nuevo));
+        EjecutarSentencia(q, QStringLiteral("ALTER TABLE main.") + NombreSQL(plan.tabla, EstiloNombre::SiHaceFalta) +
+                                 QStringLiteral(" RENAME COLUMN ") + NombreSQL(viejo, EstiloNombre::SiHaceFalta) + QStringLiteral(" TO ") +
+                                 NombreSQL(nuevo, EstiloNombre::SiHaceFalta));
 }
 
 // The child tables whose foreign keys name, as their parent column, one of the plan's
@@ -567,13 +567,13 @@ void renombrarConAlterTable(SqliteQuery &q, const PlanReconstruccion &plan) {
 QStringList hijosDeRenombradas(SqliteQuery &q, const PlanReconstruccion &plan) {
     QStringList viejas;
     for (const auto &par : renombres(plan))
-        viejas << comillasSimples(par.first);
+        viejas << LiteralSQL(par.first);
     if (viejas.isEmpty())
         return {};
     return columnaDeConsulta(
         q, QStringLiteral("SELECT DISTINCT m.name FROM main.sqlite_master m, pragma_foreign_key_list(m.name) f "
                           "WHERE m.type = 'table' AND f.\"table\" = ") +
-               comillasSimples(plan.tabla) + QStringLiteral(" COLLATE NOCASE AND f.\"to\" COLLATE NOCASE IN (") +
+               LiteralSQL(plan.tabla) + QStringLiteral(" COLLATE NOCASE AND f.\"to\" COLLATE NOCASE IN (") +
                viejas.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY m.name"));
 }
 
@@ -595,7 +595,7 @@ void reescribirDependientes(SqliteQuery &q, const PlanReconstruccion &plan) {
         if (nuevo == v.sql)
             continue;
         const QVector<Objeto> suyos = objetos(q, "trigger", v.nombre); // dropped with the view
-        rehacer(QStringLiteral("DROP VIEW main.") + NombreColumnaSQL(v.nombre), v.sql, nuevo);
+        rehacer(QStringLiteral("DROP VIEW main.") + NombreSQL(v.nombre, EstiloNombre::SiHaceFalta), v.sql, nuevo);
         for (const Objeto &t : suyos) {
             const QString texto = nombraTabla(t.sql, plan.tabla) ? ReescribirReferencias(t.sql, plan, false) : t.sql;
             try {
@@ -611,14 +611,14 @@ void reescribirDependientes(SqliteQuery &q, const PlanReconstruccion &plan) {
             continue;
         const QString tablaDelTrigger = columnaDeConsulta(q, QStringLiteral("SELECT tbl_name FROM main.sqlite_master "
                                                                             "WHERE type = 'trigger' AND name = ") +
-                                                                 comillasSimples(t.nombre))
+                                                                 LiteralSQL(t.nombre))
                                             .value(0);
         if (tablaDelTrigger.compare(plan.tabla, Qt::CaseInsensitive) == 0 ||
             vistasRehechas.contains(tablaDelTrigger, Qt::CaseInsensitive))
             continue;
         const QString nuevo = ReescribirReferencias(t.sql, plan, false);
         if (nuevo != t.sql)
-            rehacer(QStringLiteral("DROP TRIGGER main.") + NombreColumnaSQL(t.nombre), t.sql, nuevo);
+            rehacer(QStringLiteral("DROP TRIGGER main.") + NombreSQL(t.nombre, EstiloNombre::SiHaceFalta), t.sql, nuevo);
     }
 }
 
@@ -731,7 +731,7 @@ ResultadoReconstruccion EjecutarReconstruccion(SqliteConnection &conn, SqliteQue
                                                  "'sqlite_sequence'"))
                  .isEmpty())
             secuencia = columnaDeConsulta(q, QStringLiteral("SELECT seq FROM main.sqlite_sequence WHERE name = ") +
-                                                 comillasSimples(tabla))
+                                                 LiteralSQL(tabla))
                             .value(0);
         // The table's own references and those of every table that refers to it, with
         // the rows that already lacked a parent (the rebuild is not to blame for them).
@@ -741,7 +741,7 @@ ResultadoReconstruccion EjecutarReconstruccion(SqliteConnection &conn, SqliteQue
         tablasForaneas += columnaDeConsulta(
             q, QStringLiteral("SELECT DISTINCT m.name FROM main.sqlite_master m, pragma_foreign_key_list(m.name) f "
                               "WHERE m.type = 'table' AND f.\"table\" = ") +
-                   comillasSimples(tabla) + QStringLiteral(" COLLATE NOCASE AND m.name <> ") + comillasSimples(tabla));
+                   LiteralSQL(tabla) + QStringLiteral(" COLLATE NOCASE AND m.name <> ") + LiteralSQL(tabla));
         QVector<Violaciones> violacionesAntes;
         for (const QString &t : tablasForaneas)
             violacionesAntes.append(violaciones(q, t));
@@ -783,7 +783,7 @@ ResultadoReconstruccion EjecutarReconstruccion(SqliteConnection &conn, SqliteQue
                 continue;
             const QString e = errorDisparando(conn, tabla, disparosPropios);
             if (!e.isEmpty()) {
-                EjecutarSentencia(q, QStringLiteral("DROP TRIGGER main.") + NombreColumnaSQL(o.nombre));
+                EjecutarSentencia(q, QStringLiteral("DROP TRIGGER main.") + NombreSQL(o.nombre, EstiloNombre::SiHaceFalta));
                 r.noConservados << que + QStringLiteral(": ") + e;
             }
         }
@@ -793,7 +793,7 @@ ResultadoReconstruccion EjecutarReconstruccion(SqliteConnection &conn, SqliteQue
         if (!secuencia.isEmpty() && conAutoincrement(p.campos)) {
             // Dropping the table dropped its counter; the copy back set it to the largest
             // id left, which is lower when the last rows had been deleted.
-            const QString nombre = comillasSimples(tabla);
+            const QString nombre = LiteralSQL(tabla);
             const QString valor = QString::number(secuencia.toLongLong());
             EjecutarSentencia(q, QStringLiteral("UPDATE main.sqlite_sequence SET seq = ") + valor +
                                      QStringLiteral(" WHERE name = ") + nombre + QStringLiteral(" AND seq < ") + valor);

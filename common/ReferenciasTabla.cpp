@@ -4,6 +4,7 @@
 
 #include "common/OperacionesTabla.h"
 #include "data/AppError.h"
+#include "data/Comillas.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
 
@@ -29,8 +30,8 @@ QString alias(int nivel) { return QStringLiteral("t") + QString::number(nivel); 
 QString coinciden(const ClaveForanea &f, const QString &padre, const QString &hija) {
     QStringList partes;
     for (int i = 0; i < f.desde.size(); ++i)
-        partes << padre + QLatin1Char('.') + comillasDobles(f.hacia.at(i)) + QStringLiteral(" = ") + hija +
-                      QLatin1Char('.') + comillasDobles(f.desde.at(i));
+        partes << padre + QLatin1Char('.') + NombreSQL(f.hacia.at(i), EstiloNombre::Comillas) + QStringLiteral(" = ") + hija +
+                      QLatin1Char('.') + NombreSQL(f.desde.at(i), EstiloNombre::Comillas);
     return partes.join(QStringLiteral(" AND "));
 }
 
@@ -91,7 +92,7 @@ public:
     // The child row `a` of `f` points at a row the operation deletes.
     QString apunta(const ClaveForanea &f, const QString &a, int nivel, const QStringList &camino) const {
         const QString p = alias(nivel + 1);
-        QString s = QStringLiteral("EXISTS (SELECT 1 FROM ") + comillasDobles(nombre(f.padre)) + QStringLiteral(" AS ") + p +
+        QString s = QStringLiteral("EXISTS (SELECT 1 FROM ") + NombreSQL(nombre(f.padre), EstiloNombre::Comillas) + QStringLiteral(" AS ") + p +
                     QStringLiteral(" WHERE ") + coinciden(f, p, a);
         const QString masArriba = seBorraFila(f.padre, p, nivel + 1, camino);
         if (!masArriba.isEmpty())
@@ -106,7 +107,7 @@ private:
 };
 
 QString contar(const QString &tabla, const QString &donde) {
-    return QStringLiteral("SELECT count(*) FROM ") + comillasDobles(tabla) + QStringLiteral(" AS ") + alias(0) +
+    return QStringLiteral("SELECT count(*) FROM ") + NombreSQL(tabla, EstiloNombre::Comillas) + QStringLiteral(" AS ") + alias(0) +
            QStringLiteral(" WHERE ") + donde;
 }
 
@@ -179,7 +180,7 @@ QString SentenciaClavesForaneas() {
 }
 
 QString SentenciaClavePrimaria(const QString &tabla) {
-    return QStringLiteral("SELECT name FROM pragma_table_info(") + comillasSimples(tabla) +
+    return QStringLiteral("SELECT name FROM pragma_table_info(") + LiteralSQL(tabla) +
            QStringLiteral(", 'main') WHERE pk > 0 ORDER BY pk");
 }
 

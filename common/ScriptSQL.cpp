@@ -34,7 +34,7 @@ struct Columna {
 // are computed, and an INSERT naming them would fail.
 std::vector<Columna> columnasDe(SqliteConnection &conn, const QString &tabla) {
     SqliteQuery q(conn);
-    q.setSQL(QStringLiteral("PRAGMA table_xinfo(") + comillasDobles(tabla) + QStringLiteral(")"));
+    q.setSQL(QStringLiteral("PRAGMA table_xinfo(") + NombreSQL(tabla, EstiloNombre::Comillas) + QStringLiteral(")"));
     q.open();
     const int cName = q.fieldIndex(QStringLiteral("name"));
     const int cType = q.fieldIndex(QStringLiteral("type"));
@@ -58,9 +58,9 @@ void escribirDatos(SqliteConnection &conn, const QString &tabla, const std::vect
     QString select = QStringLiteral("SELECT ");
     for (size_t i = 0; i < columnas.size(); ++i) {
         nombres << columnas[i].nombre;
-        select += (i > 0 ? QStringLiteral(",") : QString()) + comillasDobles(columnas[i].nombre);
+        select += (i > 0 ? QStringLiteral(",") : QString()) + NombreSQL(columnas[i].nombre, EstiloNombre::Comillas);
     }
-    select += QStringLiteral(" FROM ") + comillasDobles(tabla);
+    select += QStringLiteral(" FROM ") + NombreSQL(tabla, EstiloNombre::Comillas);
     const QByteArray prefijo = PrefijoInsert(tabla, nombres).toUtf8();
 
     sqlite3 *db = conn.handle();
@@ -146,7 +146,7 @@ int objetosDe(sqlite3 *db, const char *tipo, const QString &tabla) {
 // cannot be compiled (it names something gone) counts as reading nothing.
 bool vistaLee(sqlite3 *db, const QString &vista, const QSet<qint64> &raices) {
     sqlite3_stmt *crudo = nullptr;
-    const QByteArray sql = (QStringLiteral("EXPLAIN SELECT * FROM main.") + comillasDobles(vista)).toUtf8();
+    const QByteArray sql = (QStringLiteral("EXPLAIN SELECT * FROM main.") + NombreSQL(vista, EstiloNombre::Comillas)).toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &crudo, nullptr) != SQLITE_OK) {
         sqlite3_finalize(crudo);
         return false;
@@ -226,9 +226,9 @@ QString MensajeNoExportado(const ResumenScript &r) {
 }
 
 QString PrefijoInsert(const QString &tabla, const QStringList &columnas) {
-    QString s = QStringLiteral("INSERT INTO ") + comillasDobles(tabla) + QStringLiteral(" (");
+    QString s = QStringLiteral("INSERT INTO ") + NombreSQL(tabla, EstiloNombre::Comillas) + QStringLiteral(" (");
     for (const QString &c : columnas)
-        s += NombreColumnaSQL(c) + QLatin1Char(',');
+        s += NombreSQL(c, EstiloNombre::SiHaceFalta) + QLatin1Char(',');
     return QuitarUltimaComa(s) + QStringLiteral(") VALUES(");
 }
 

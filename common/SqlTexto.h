@@ -1,19 +1,12 @@
-// How names and values are written into the SQL the program builds, so that no name or
-// value taken from a database or typed by the user can change what a statement does.
-//
-// Ordinary names keep the plain look users expect (id, [clientes]); anything else is
-// quoted in a form SQLite reads back as exactly that name.
+// Declared types and default values as written into the SQL the program builds, so that
+// none taken from a database or typed by the user can change what a statement does, and
+// the checks of a quoted token or a parenthesised expression they rest on. Names and
+// string literals are quoted by data/Comillas (included here).
 #pragma once
 
+#include "data/Comillas.h"
+
 #include <QString>
-
-// True for a name SQLite reads bare as that name: letters, digits and "_", not starting
-// with a digit, and not one of SQLite's keywords (any letter case).
-bool EsIdentificadorSimple(const QString &nombre);
-
-// A column name as written in CREATE TABLE and column lists: bare when it is a simple
-// identifier, otherwise in double quotes with any double quote inside doubled.
-QString NombreColumnaSQL(const QString &nombre);
 
 // A declared type as written after a column's name: as it stands when SQLite reads it
 // back bare as exactly that text (type-name words, then "(n)" or "(n, m)"), otherwise
@@ -21,10 +14,6 @@ QString NombreColumnaSQL(const QString &nombre);
 // can hold anything ("TEXT, b INT" or "TEXT COLLATE NOCASE"); written bare it would add
 // columns or constraints.
 QString TipoDeclaradoSQL(const QString &tipo);
-
-// A table (or index) name in square brackets; a name holding "]" cannot be bracketed,
-// so it is double-quoted instead.
-QString NombreEntreCorchetes(const QString &nombre);
 
 // True for one complete token between `comilla` characters, every `comilla` inside
 // doubled: for "'" a string literal ('abc', 'it''s', ''), for '"' a quoted name.

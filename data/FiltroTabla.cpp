@@ -1,4 +1,5 @@
 // The filter row's forms as SQL with bound values (see FiltroTabla.h).
+#include "data/Comillas.h"
 #include "data/FiltroTabla.h"
 
 #include "data/SqliteConnection.h"
@@ -161,7 +162,7 @@ ConsultaFiltrada ConstruirFiltro(const FiltrosTabla &filtros, const std::vector<
         if (it == filtros.columnas.end())
             continue;
         const CondicionFiltro f =
-            CondicionDeFiltro(it->second, comillasDobles(c.nombre), AfinidadDeTipo(c.tipoDeclarado), r.parametros);
+            CondicionDeFiltro(it->second, NombreSQL(c.nombre, EstiloNombre::Comillas), AfinidadDeTipo(c.tipoDeclarado), r.parametros);
         if (!f.error.isEmpty())
             r.errores[c.nombre] = f.error;
         else if (!f.sql.isEmpty())
@@ -172,7 +173,7 @@ ConsultaFiltrada ConstruirFiltro(const FiltrosTabla &filtros, const std::vector<
         const QString p = parametro(r.parametros, minusculasAscii(todas));
         QStringList alguna;
         for (const ColumnaFiltro &c : columnas)
-            alguna.append(QStringLiteral("instr(lower(") + comillasDobles(c.nombre) + QStringLiteral("), ") + p +
+            alguna.append(QStringLiteral("instr(lower(") + NombreSQL(c.nombre, EstiloNombre::Comillas) + QStringLiteral("), ") + p +
                           QStringLiteral(") > 0"));
         condiciones.append(QLatin1Char('(') + alguna.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
     }
@@ -189,7 +190,7 @@ ConsultaFiltrada ConstruirFiltro(const FiltrosTabla &filtros, const std::vector<
                 continue;
             const QString sentido =
                 filtros.orden == OrdenFiltro::Descendente ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-            r.orden = QStringLiteral("ORDER BY ") + comillasDobles(c.nombre) + sentido;
+            r.orden = QStringLiteral("ORDER BY ") + NombreSQL(c.nombre, EstiloNombre::Comillas) + sentido;
             if (!clave.isEmpty())
                 r.orden += QStringLiteral(", ") + clave + sentido;
             break;
@@ -199,7 +200,7 @@ ConsultaFiltrada ConstruirFiltro(const FiltrosTabla &filtros, const std::vector<
 }
 
 QString SqlCuentaFiltrada(const QString &tabla, const ConsultaFiltrada &consulta) {
-    QString sql = QStringLiteral("SELECT count(*) FROM ") + comillasDobles(tabla);
+    QString sql = QStringLiteral("SELECT count(*) FROM ") + NombreSQL(tabla, EstiloNombre::Comillas);
     if (!consulta.donde.isEmpty())
         sql += QLatin1Char(' ') + consulta.donde;
     return sql;

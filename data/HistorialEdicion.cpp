@@ -1,3 +1,4 @@
+#include "data/Comillas.h"
 #include "data/HistorialEdicion.h"
 
 #include "data/Escritura.h"
@@ -59,7 +60,7 @@ QString comparacion(const std::vector<QString> &columnas, const std::vector<QStr
                 marcas += QStringLiteral(", ");
             }
             primero = false;
-            lados += comillasDobles(c) + QStringLiteral(" COLLATE BINARY");
+            lados += NombreSQL(c, EstiloNombre::Comillas) + QStringLiteral(" COLLATE BINARY");
             marcas += QLatin1Char('?');
         }
     return QLatin1Char('(') + lados + QStringLiteral(") IS (") + marcas + QLatin1Char(')');
@@ -74,13 +75,13 @@ void agregarValores(std::vector<Cell> &out, const std::vector<ValorGuardado> &va
 
 SentenciaPaso sentenciaTransicion(const PasoEdicion &paso, const EstadoFila &desde, const EstadoFila &hacia) {
     SentenciaPaso s;
-    const QString tabla = comillasDobles(paso.tabla);
+    const QString tabla = NombreSQL(paso.tabla, EstiloNombre::Comillas);
     if (desde.existe && hacia.existe) {
         s.sql = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ");
         for (size_t i = 0; i < paso.columnas.size(); ++i) {
             if (i > 0)
                 s.sql += QStringLiteral(", ");
-            s.sql += comillasDobles(paso.columnas[i]) + QStringLiteral(" = ?");
+            s.sql += NombreSQL(paso.columnas[i], EstiloNombre::Comillas) + QStringLiteral(" = ?");
         }
         s.sql += QStringLiteral(" WHERE ") + paso.nombreClave + QStringLiteral(" = ? AND ") +
                  comparacion(paso.columnas, paso.columnasFijas);
@@ -110,7 +111,7 @@ SentenciaPaso sentenciaTransicion(const PasoEdicion &paso, const EstadoFila &des
                 nombres += QStringLiteral(", ");
                 marcas += QStringLiteral(", ");
             }
-            nombres += comillasDobles(c);
+            nombres += NombreSQL(c, EstiloNombre::Comillas);
             marcas += QLatin1Char('?');
         }
         agregarValores(s.valores, hacia.valores);

@@ -1,3 +1,4 @@
+#include "data/Comillas.h"
 #include "data/RegistroSentencias.h"
 
 #include "data/SqliteConnection.h"
@@ -80,9 +81,9 @@ QString literalRegistro(const Cell &c) {
             s.truncate(RegistroSentencias::kCorteTexto);
             if (s.size() > 0 && s.back().isHighSurrogate())
                 s.chop(1);
-            return comillasSimples(visible(s) + QChar(0x2026)) + tamano(c.size);
+            return LiteralSQL(visible(s) + QChar(0x2026)) + tamano(c.size);
         }
-        return comillasSimples(visible(s));
+        return LiteralSQL(visible(s));
     }
     case CellType::Blob: {
         const int n = std::min(c.size, RegistroSentencias::kCorteBlob);

@@ -3,6 +3,7 @@
 
 #include "data/AperturaSoloLectura.h"
 #include "data/AppError.h"
+#include "data/Comillas.h"
 #include "data/FiltroTabla.h"
 #include "data/RegistroSentencias.h"
 #include "data/SqliteQuery.h"
@@ -65,18 +66,6 @@ QString primeraPalabra(const QString &sql) {
 }
 
 } // namespace
-
-QString comillasDobles(const QString &name) {
-    QString s = name;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
-QString comillasSimples(const QString &text) {
-    QString s = text;
-    s.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
-}
 
 SqliteConnection::SqliteConnection() : registro_(std::make_unique<RegistroSentencias>()) {}
 
@@ -265,11 +254,11 @@ QStringList SqliteConnection::tableNames() {
 }
 
 QString SqliteConnection::tableInfoSql(const QString &table) {
-    return QStringLiteral("PRAGMA table_info(") + comillasDobles(table) + QStringLiteral(");");
+    return QStringLiteral("PRAGMA table_info(") + NombreSQL(table, EstiloNombre::Comillas) + QStringLiteral(");");
 }
 
 QString SqliteConnection::indexListSql(const QString &table) {
-    return QStringLiteral("PRAGMA  index_list(") + comillasDobles(table) + QStringLiteral(");");
+    return QStringLiteral("PRAGMA  index_list(") + NombreSQL(table, EstiloNombre::Comillas) + QStringLiteral(");");
 }
 
 namespace {

@@ -155,8 +155,3 @@ private:
     bool conIdentidad_ = false;
     quint64 dispositivo_ = 0, inodo_ = 0;
 };
-
-// A text as an SQL identifier in double quotes, any double quote inside doubled.
-QString comillasDobles(const QString &name);
-// A text as an SQL string literal in single quotes, any single quote inside doubled.
-QString comillasSimples(const QString &text);

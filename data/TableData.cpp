@@ -5,6 +5,7 @@
 #include "data/TableData.h"
 
 #include "data/AppError.h"
+#include "data/Comillas.h"
 #include "data/TableDataInterno.h"
 
 #include <QElapsedTimer>
@@ -68,7 +69,7 @@ QString TableData::selectSql() const {
     QString sql = QStringLiteral("SELECT *");
     if (!keyName_.isEmpty())
         sql += QStringLiteral(", ") + keyName_ + QStringLiteral(" AS ") + keyName_;
-    sql += QStringLiteral(" FROM ") + comillasDobles(tableName_) + clausulas(consulta_);
+    sql += QStringLiteral(" FROM ") + NombreSQL(tableName_, EstiloNombre::Comillas) + clausulas(consulta_);
     if (maxRecords_ > 0)
         sql += QStringLiteral(" LIMIT ") + QString::number(maxRecords_);
     return sql;
@@ -78,7 +79,7 @@ QString TableData::selectDesde(int offset) const {
     assert(!keyName_.isEmpty());
     const int limite = maxRecords_ > 0 ? maxRecords_ - offset : -1;
     return QStringLiteral("SELECT *, ") + keyName_ + QStringLiteral(" AS ") + keyName_ + QStringLiteral(" FROM ") +
-           comillasDobles(tableName_) + clausulas(consulta_) + QStringLiteral(" LIMIT ") + QString::number(limite) + QStringLiteral(" OFFSET ") +
+           NombreSQL(tableName_, EstiloNombre::Comillas) + clausulas(consulta_) + QStringLiteral(" LIMIT ") + QString::number(limite) + QStringLiteral(" OFFSET ") +
            QString::number(offset);
 }
 
@@ -161,7 +162,7 @@ namespace {
 QStringList columnasGeneradas(sqlite3 *db, const QString &table) {
     QStringList out;
     sqlite3_stmt *crudo = nullptr;
-    const QByteArray sql = (QStringLiteral("PRAGMA table_xinfo(") + comillasDobles(table) + QLatin1Char(')')).toUtf8();
+    const QByteArray sql = (QStringLiteral("PRAGMA table_xinfo(") + NombreSQL(table, EstiloNombre::Comillas) + QLatin1Char(')')).toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &crudo, nullptr) != SQLITE_OK)
         crudo = nullptr;
     const Sentencia stmt(crudo);
@@ -386,7 +387,7 @@ int TableData::columnaDeLaClave(sqlite3 *db, const QStringList &columns) const {
     if (!keyName_.isEmpty()) {
         sqlite3_stmt *raw = nullptr;
         const QByteArray sql = (QStringLiteral("SELECT ") + keyName_ + QStringLiteral(" FROM ") +
-                                comillasDobles(tableName_)).toUtf8();
+                                NombreSQL(tableName_, EstiloNombre::Comillas)).toUtf8();
         const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr);
         const Sentencia probe(raw);
         if (rc == SQLITE_OK && probe) {

@@ -6,6 +6,7 @@
 #include "data/Escritura.h"
 
 #include "data/AppError.h"
+#include "data/Comillas.h"
 #include "data/TableDataInterno.h"
 
 #include <QLocale>
@@ -199,7 +200,7 @@ QString TableData::condicionIdentidad(int row, const std::vector<int> &campos, s
             lados += QStringLiteral(", ");
             marcas += QStringLiteral(", ");
         }
-        lados += comillasDobles(fields_[size_t(campos[i])].name) + QStringLiteral(" COLLATE BINARY");
+        lados += NombreSQL(fields_[size_t(campos[i])].name, EstiloNombre::Comillas) + QStringLiteral(" COLLATE BINARY");
         marcas += QLatin1Char('?');
         valores.push_back(fila[size_t(campos[i])]);
     }
@@ -212,7 +213,7 @@ void TableData::sinCambios(qint64 key, const QString &condicion, const std::vect
     // does it still hold what the grid read?
     sqlite3 *db = conn_.handle();
     const QString sql = QStringLiteral("SELECT ") + (condicion.isEmpty() ? QStringLiteral("1") : condicion) +
-                        QStringLiteral(" FROM ") + comillasDobles(tableName_) + QStringLiteral(" WHERE ") + keyName_ +
+                        QStringLiteral(" FROM ") + NombreSQL(tableName_, EstiloNombre::Comillas) + QStringLiteral(" WHERE ") + keyName_ +
                         QStringLiteral(" = ?");
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *crudo = nullptr;
@@ -247,7 +248,7 @@ std::vector<Cell> TableData::readBack(qint64 key, std::vector<QByteArray> &bytes
     }
     sqlite3 *db = conn_.handle();
     sqlite3_stmt *crudo = nullptr;
-    const QByteArray sql = (QStringLiteral("SELECT * FROM ") + comillasDobles(tableName_) + QStringLiteral(" WHERE ") +
+    const QByteArray sql = (QStringLiteral("SELECT * FROM ") + NombreSQL(tableName_, EstiloNombre::Comillas) + QStringLiteral(" WHERE ") +
                             keyName_ + QStringLiteral(" = ?")).toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &crudo, nullptr) != SQLITE_OK)
         crudo = nullptr;
@@ -293,7 +294,7 @@ void TableData::post(bool sobrescribir) {
     checkActive();
     if (!editing())
         return;
-    const QString table = comillasDobles(tableName_);
+    const QString table = NombreSQL(tableName_, EstiloNombre::Comillas);
     const std::vector<int> changed = changedFields();
     std::vector<QByteArray> bytes;
     // The step this post leaves for Undo, once it succeeded (none when it could not be kept).
@@ -309,7 +310,7 @@ void TableData::post(bool sobrescribir) {
             std::vector<Cell> valores;
             for (size_t i = 0; i < changed.size(); ++i) {
                 if (i > 0) sql += QStringLiteral(", ");
-                sql += comillasDobles(fields_[size_t(changed[i])].name) + QStringLiteral(" = ?");
+                sql += NombreSQL(fields_[size_t(changed[i])].name, EstiloNombre::Comillas) + QStringLiteral(" = ?");
                 valores.push_back(buffer_[size_t(changed[i])]);
             }
             sql += QStringLiteral(" WHERE ") + keyName_ + QStringLiteral(" = ?");
@@ -384,7 +385,7 @@ void TableData::post(bool sobrescribir) {
             QString names, marks;
             for (size_t i = 0; i < changed.size(); ++i) {
                 if (i > 0) { names += QStringLiteral(", "); marks += QStringLiteral(", "); }
-                names += comillasDobles(fields_[size_t(changed[i])].name);
+                names += NombreSQL(fields_[size_t(changed[i])].name, EstiloNombre::Comillas);
                 marks += QLatin1Char('?');
             }
             sql += QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
@@ -460,7 +461,7 @@ void TableData::deleteRow(bool sobrescribir) {
         throw AppError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     fire(beforeDelete);
     const qint64 key = rows_->key(current_);
-    QString sql = QStringLiteral("DELETE FROM ") + comillasDobles(tableName_) + QStringLiteral(" WHERE ") + keyName_ +
+    QString sql = QStringLiteral("DELETE FROM ") + NombreSQL(tableName_, EstiloNombre::Comillas) + QStringLiteral(" WHERE ") + keyName_ +
                   QStringLiteral(" = ?");
     std::vector<Cell> valores{Cell::fromInteger(key)};
     std::vector<Cell> identidad, fila;

@@ -3,6 +3,7 @@
 #include "data/TableData.h"
 
 #include "data/AppError.h"
+#include "data/Comillas.h"
 #include "data/LecturaValor.h"
 #include "data/TableDataInterno.h"
 
@@ -22,11 +23,11 @@ QString TableData::sqlSondeo(const std::vector<FieldInfo> &fields, const QString
     // and the CASE loads only numbers: no text or BLOB of this row is read here.
     QString sql = QStringLiteral("SELECT ") + keyName_;
     for (const FieldInfo &f : fields) {
-        const QString c = comillasDobles(f.name);
+        const QString c = NombreSQL(f.name, EstiloNombre::Comillas);
         sql += QStringLiteral(", typeof(") + c + QStringLiteral("), CASE WHEN typeof(") + c +
                QStringLiteral(") IN ('text', 'blob') THEN NULL ELSE ") + c + QStringLiteral(" END");
     }
-    return sql + QStringLiteral(" FROM ") + comillasDobles(tableName_) + QLatin1Char(' ') + donde;
+    return sql + QStringLiteral(" FROM ") + NombreSQL(tableName_, EstiloNombre::Comillas) + QLatin1Char(' ') + donde;
 }
 
 bool TableData::leerPorPartes(sqlite3 *db, const std::vector<FieldInfo> &fields, const QString &donde, qint64 valor,

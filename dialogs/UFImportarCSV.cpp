@@ -2,6 +2,7 @@
 #include "dialogs/UFImportarCSV.h"
 
 #include "data/AppError.h"
+#include "data/Comillas.h"
 #include "data/SqliteConnection.h"
 #include "dialogs/ComunDialogos.h"
 #include "dialogs/ControlesCSV.h"
@@ -562,7 +563,7 @@ void TFImportarCSV::actualizarEstado() {
                 (analisis_->columnas == 1 ? QStringLiteral(" column") : QStringLiteral(" columns"));
         if (!tablaElegida().isEmpty())
             texto += (modoExistente_ ? QStringLiteral(", into the table ") : QStringLiteral(", into a new table ")) +
-                     comillasDobles(tablaElegida());
+                     NombreSQL(tablaElegida(), EstiloNombre::Comillas);
         texto += QLatin1Char('.');
         if (!aviso_.isEmpty()) texto += QLatin1Char(' ') + aviso_;
     }
@@ -623,7 +624,7 @@ void TFImportarCSV::BImportarClick() {
             plan.tipos << tipo;
             if (EsClavePrimaria(tipo)) ++claves;
             const qint64 n = ValoresQueCambian(resumen_[c], tipo, plan.vaciosComoNull);
-            if (n > 0) cambios << comillasDobles(nombres.at(int(c))) + QStringLiteral(": ") + QLocale().toString(n);
+            if (n > 0) cambios << NombreSQL(nombres.at(int(c)), EstiloNombre::Comillas) + QStringLiteral(": ") + QLocale().toString(n);
         }
         if (claves > 1) {
             prompts().mensaje(QStringLiteral("Only one column can be the INTEGER PRIMARY KEY."));
@@ -639,14 +640,14 @@ void TFImportarCSV::BImportarClick() {
             }
             const ColumnaDestino &d = destino_.at(size_t(i - 1));
             if (!usadas.insert(d.nombre).second) {
-                prompts().mensaje(QStringLiteral("The column ") + comillasDobles(d.nombre) +
+                prompts().mensaje(QStringLiteral("The column ") + NombreSQL(d.nombre, EstiloNombre::Comillas) +
                                   QStringLiteral(" is the target of more than one column of the file."));
                 return;
             }
             plan.destinos << d.nombre;
             const qint64 n = ValoresQueCambian(resumen_[c], d.tipo.isEmpty() ? QStringLiteral("BLOB") : d.tipo,
                                                plan.vaciosComoNull);
-            if (n > 0) cambios << comillasDobles(nombres.at(int(c))) + QStringLiteral(": ") + QLocale().toString(n);
+            if (n > 0) cambios << NombreSQL(nombres.at(int(c)), EstiloNombre::Comillas) + QStringLiteral(": ") + QLocale().toString(n);
         }
         if (usadas.empty()) {
             prompts().mensaje(QStringLiteral("No column of the file goes to a column of the table."));

@@ -195,8 +195,8 @@ TEST(SqlTexto, IdentifiersAndKeywords) {
         EXPECT_TRUE(EsIdentificadorSimple(QString::fromUtf8(n))) << n;
     for (const char *n : {"", "1a", "a b", "a-b", "a\"b", "[a]", "select", "ORDER", "Table", "key", "a\u00a0b"})
         EXPECT_FALSE(EsIdentificadorSimple(QString::fromUtf8(n))) << n;
-    EXPECT_EQ(NombreEntreCorchetes(QStringLiteral("a b")), QStringLiteral("[a b]"));
-    EXPECT_EQ(NombreEntreCorchetes(QStringLiteral("a]\"b")), QStringLiteral("\"a]\"\"b\""));
+    EXPECT_EQ(NombreSQL(QStringLiteral("a b"), EstiloNombre::Corchetes), QStringLiteral("[a b]"));
+    EXPECT_EQ(NombreSQL(QStringLiteral("a]\"b"), EstiloNombre::Corchetes), QStringLiteral("\"a]\"\"b\""));
 }
 
 TEST(SqlTexto, DeclaredTypesStayBareOnlyWhenSqliteReadsThemBackAsTheyAre) {

@@ -198,7 +198,7 @@ TEST_F(Estructura, LoadedTablesRebuildToTheSameColumns) {
 
         auto info = [this](const QString &t) {
             return filas(path, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk <> 0 FROM pragma_table_info(") +
-                                   comillasSimples(t) + QLatin1Char(')'));
+                                   LiteralSQL(t) + QLatin1Char(')'));
         };
         QStringList esperado = info(tabla);
         for (QString &f : esperado) // SQLite's own reading of a double-quoted default

@@ -78,7 +78,7 @@ protected:
     QString esquema(const QString &tabla) {
         return sel(QStringLiteral("SELECT type || ' ' || name || ': ' || ifnull(sql, '') FROM sqlite_master WHERE "
                                   "tbl_name = ") +
-                   comillasSimples(tabla) + QStringLiteral(" ORDER BY type, name"))
+                   LiteralSQL(tabla) + QStringLiteral(" ORDER BY type, name"))
             .join(QLatin1Char('\n'));
     }
     // Nothing left of a rebuild: no transaction, no temporary table.
