@@ -565,7 +565,8 @@ void Analisis::anadirNombre(const QString &nombre, const QString &esquema) {
     // Another schema's object: matched by its own name or by "schema.name".
     // temp and main read bare as schema names, though both are keywords.
     const bool propio = esquema == QLatin1String("temp") || esquema == QLatin1String("main");
-    const QString item = (propio ? esquema : NombreSQL(esquema, EstiloNombre::SiHaceFalta)) + QLatin1Char('.') + escrito;
+    const QString item =
+        (propio ? esquema : NombreSQL(esquema, EstiloNombre::SiHaceFalta)) + QLatin1Char('.') + escrito;
     anadir(item, coincide(nombre) ? r_.prefijo : esquema + QLatin1Char('.') + nombre);
 }
 
@@ -631,7 +632,9 @@ void Analisis::ofrecerUnion() {
     auto objeto = [this](const Fuente &f) -> const EsquemaCache::Objeto * {
         return f.grupo >= 0 || (f.esquema.isEmpty() && cte(f.nombre)) ? nullptr : esq_.buscar(f.nombre, f.esquema);
     };
-    auto nombre = [](const Fuente &f) { return NombreSQL(f.alias.isEmpty() ? f.nombre : f.alias, EstiloNombre::SiHaceFalta); };
+    auto nombre = [](const Fuente &f) {
+        return NombreSQL(f.alias.isEmpty() ? f.nombre : f.alias, EstiloNombre::SiHaceFalta);
+    };
     const EsquemaCache::Objeto *on2 = objeto(nueva);
     if (!on2)
         return;
@@ -645,8 +648,8 @@ void Analisis::ofrecerUnion() {
                 cp = tPadre.clavePrimaria.value(i);
             if (cp.isEmpty())
                 return QString();
-            partes << hijo + QLatin1Char('.') + NombreSQL(fk.columnas.at(i), EstiloNombre::SiHaceFalta) + QStringLiteral(" = ") + padre +
-                          QLatin1Char('.') + NombreSQL(cp, EstiloNombre::SiHaceFalta);
+            partes << hijo + QLatin1Char('.') + NombreSQL(fk.columnas.at(i), EstiloNombre::SiHaceFalta) +
+                          QStringLiteral(" = ") + padre + QLatin1Char('.') + NombreSQL(cp, EstiloNombre::SiHaceFalta);
         }
         return partes.join(QStringLiteral(" AND "));
     };

@@ -124,8 +124,9 @@ void EsquemaCache::leerNombres() {
     });
     for (const QString &esquema : std::as_const(esquemas_)) {
         ++lecturas_;
-        Sentencia st = preparar(db, QStringLiteral("SELECT type, name FROM ") + NombreSQL(esquema, EstiloNombre::Comillas) +
-                                        QStringLiteral(".sqlite_master WHERE type IN ('table','view') ORDER BY name"));
+        Sentencia st =
+            preparar(db, QStringLiteral("SELECT type, name FROM ") + NombreSQL(esquema, EstiloNombre::Comillas) +
+                             QStringLiteral(".sqlite_master WHERE type IN ('table','view') ORDER BY name"));
         if (!st)
             continue; // an attached file that cannot be read: its names are simply not offered
         while (sqlite3_step(st.get()) == SQLITE_ROW) {

@@ -102,7 +102,8 @@ QVector<FilaCampo> CargarIndices(SqliteQuery &q, const QString &tabla, QVector<T
     for (int i = nombresPragma.size() - 1; i >= 0; --i) {
         const QString &nombre = nombresPragma.at(i);
         FilaCampo fila{nombre, {}};
-        abrir(q, QStringLiteral("PRAGMA index_info(") + NombreSQL(nombre, EstiloNombre::Corchetes) + QStringLiteral(") "));
+        abrir(q,
+              QStringLiteral("PRAGMA index_info(") + NombreSQL(nombre, EstiloNombre::Corchetes) + QStringLiteral(") "));
         const QStringList columnas = columna(q, QStringLiteral("name"));
         q.close();
         if (!columnas.isEmpty()) {
@@ -160,8 +161,8 @@ ListaCampos CargarCampos(SqliteConnection &conn, const QString &tabla, const QVe
 }
 
 QVector<FilaCampo> CargarTriggers(SqliteQuery &q, const QString &tabla) {
-    abrir(q, QStringLiteral("SELECT * FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ") +
-                 LiteralSQL(tabla) + QLatin1Char(' '));
+    abrir(q, QStringLiteral("SELECT * FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ") + LiteralSQL(tabla) +
+                 QLatin1Char(' '));
     QVector<FilaCampo> filas;
     for (int r = 0; r < q.recordCount(); ++r)
         filas.append(FilaCampo{q.cellAt(r, kMasterName).toString(), {q.cellAt(r, kMasterSql).toString()}});

@@ -202,7 +202,9 @@ public:
             const Rechazo r = esc_.valor(buf, celdas[c]);
             if (r != Rechazo::Ninguno)
                 throw AppError(mensajeRechazo(r, QByteArrayView(celdas[c].data, celdas[c].size),
-                                              QStringLiteral("row %1, column %2").arg(filas_ + 1).arg(NombreSQL(nombres.value(c), EstiloNombre::Comillas))));
+                                              QStringLiteral("row %1, column %2")
+                                                  .arg(filas_ + 1)
+                                                  .arg(NombreSQL(nombres.value(c), EstiloNombre::Comillas))));
         }
         esc_.finLinea(buf);
         if (buf.size() >= SalidaArchivo::kFlushBytes)

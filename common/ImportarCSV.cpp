@@ -297,7 +297,8 @@ QString SentenciaCrearTablaCSV(const QString &tabla, const QStringList &nombres,
     QString s = QStringLiteral("CREATE TABLE ") + NombreSQL(tabla, EstiloNombre::Comillas) + QStringLiteral(" (");
     for (int c = 0; c < nombres.size(); ++c) {
         if (c > 0) s += QStringLiteral(", ");
-        s += NombreSQL(nombres.at(c), EstiloNombre::Comillas) + QLatin1Char(' ') + tipos.value(c, QStringLiteral("TEXT"));
+        s += NombreSQL(nombres.at(c), EstiloNombre::Comillas) + QLatin1Char(' ') +
+             tipos.value(c, QStringLiteral("TEXT"));
     }
     return s + QLatin1Char(')');
 }

@@ -22,8 +22,8 @@ QString ArmarCreateIndex(const QString &tabla, const QString &nombre, bool unico
     QString sql = QStringLiteral("CREATE ");
     if (unico)
         sql += QLatin1String("UNIQUE ");
-    sql += QLatin1String("INDEX ") + NombreSQL(nombre, EstiloNombre::SiHaceFalta) + QLatin1String(" ON ") + NombreSQL(tabla, EstiloNombre::SiHaceFalta) +
-           QLatin1String(" (");
+    sql += QLatin1String("INDEX ") + NombreSQL(nombre, EstiloNombre::SiHaceFalta) + QLatin1String(" ON ") +
+           NombreSQL(tabla, EstiloNombre::SiHaceFalta) + QLatin1String(" (");
     QStringList partes;
     for (const QString &c : columnas)
         partes << NombreSQL(c, EstiloNombre::SiHaceFalta) + QLatin1String(" ASC");
@@ -39,8 +39,8 @@ QString ArmarCreateTrigger(const QString &tabla, const QString &nombre, const QS
     QString sql = QStringLiteral("CREATE ");
     if (temporal)
         sql += QLatin1String("TEMPORARY ");
-    sql += QLatin1String("TRIGGER ") + NombreSQL(nombre, EstiloNombre::SiHaceFalta) + QLatin1Char(' ') + momento + QLatin1Char(' ') +
-           evento + QLatin1Char(' ');
+    sql += QLatin1String("TRIGGER ") + NombreSQL(nombre, EstiloNombre::SiHaceFalta) + QLatin1Char(' ') + momento +
+           QLatin1Char(' ') + evento + QLatin1Char(' ');
     if (evento == kUpdateOf) {
         QString lista;
         for (const QString &c : columnas)
@@ -57,8 +57,8 @@ QString ArmarCreateView(const QString &nombre, const QString &sentencia, bool te
     QString sql = QStringLiteral("CREATE ");
     if (temporal)
         sql += QLatin1String("TEMPORARY ");
-    return sql + QLatin1String("VIEW ") + NombreSQL(nombre, EstiloNombre::SiHaceFalta) + QLatin1String(" AS ") + QLatin1Char('\r') +
-           sentencia;
+    return sql + QLatin1String("VIEW ") + NombreSQL(nombre, EstiloNombre::SiHaceFalta) + QLatin1String(" AS ") +
+           QLatin1Char('\r') + sentencia;
 }
 
 QString ArmarDropIndex(const QString &nombre) { return drop("INDEX", nombre); }

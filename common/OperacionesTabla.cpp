@@ -31,8 +31,8 @@ QString SentenciaRenombrarTabla(const QString &tabla, const QString &nuevo) {
 }
 
 QString SentenciaCopiarFilas(const QString &tabla, const QString &nuevo) {
-    return QStringLiteral("INSERT INTO ") + NombreSQL(nuevo, EstiloNombre::Corchetes) + QStringLiteral(" SELECT * FROM ") +
-           NombreSQL(tabla, EstiloNombre::Corchetes) + QLatin1Char(' ');
+    return QStringLiteral("INSERT INTO ") + NombreSQL(nuevo, EstiloNombre::Corchetes) +
+           QStringLiteral(" SELECT * FROM ") + NombreSQL(tabla, EstiloNombre::Corchetes) + QLatin1Char(' ');
 }
 
 QString CreateConNuevoNombre(const QString &createTable, const QString &nuevo) {

@@ -34,8 +34,7 @@ QString CambiarPragmaBooleano(SqliteQuery &q, const QString &nombre) {
 }
 
 QString SentenciaCambiarPragma(const QString &nombre, const QString &valor, bool textual) {
-    return SentenciaPragma(nombre) + QStringLiteral(" = ") + (textual ? LiteralSQL(valor) : valor) +
-           QLatin1Char(' ');
+    return SentenciaPragma(nombre) + QStringLiteral(" = ") + (textual ? LiteralSQL(valor) : valor) + QLatin1Char(' ');
 }
 
 QString PrimeraLineaIntegrityCheck(SqliteConnection &conn) {

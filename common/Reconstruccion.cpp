@@ -386,7 +386,8 @@ QString sentenciaDisparo(SqliteConnection &conn, const QString &tabla, int dispa
     QStringList asignaciones;
     try {
         for (const ColumnInfo &c : conn.tableInfo(tabla))
-            asignaciones << NombreSQL(c.name, EstiloNombre::SiHaceFalta) + QLatin1Char('=') + NombreSQL(c.name, EstiloNombre::SiHaceFalta);
+            asignaciones << NombreSQL(c.name, EstiloNombre::SiHaceFalta) + QLatin1Char('=') +
+                                NombreSQL(c.name, EstiloNombre::SiHaceFalta);
     } catch (const AppError &) {
         // A view that no longer works has no columns to read; the UPDATE then fails.
     }
@@ -469,10 +470,13 @@ struct EstadoEsquema {
 EstadoEsquema leerEstado(SqliteConnection &conn, SqliteQuery &q, const QString &tabla) {
     EstadoEsquema e;
     for (const Objeto &v : objetos(q, "view"))
-        if (errorAlPreparar(conn, QStringLiteral("SELECT * FROM main.") + NombreSQL(v.nombre, EstiloNombre::SiHaceFalta)).isEmpty())
+        if (errorAlPreparar(conn,
+                            QStringLiteral("SELECT * FROM main.") + NombreSQL(v.nombre, EstiloNombre::SiHaceFalta))
+                .isEmpty())
             e.vistas << v.nombre;
     for (const QString &t : columnaDeConsulta(
-             q, QStringLiteral("SELECT DISTINCT tbl_name FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name <> ") +
+             q, QStringLiteral(
+                    "SELECT DISTINCT tbl_name FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name <> ") +
                     LiteralSQL(tabla))) {
         const int d = disparosQueFuncionan(conn, t);
         if (d)
@@ -490,7 +494,8 @@ QStringList fallosNuevos(SqliteConnection &conn, SqliteQuery &q, const EstadoEsq
             out += triggersQueFallan(conn, q, t, d, e);
     }
     for (const QString &v : antes.vistas) {
-        const QString e = errorAlPreparar(conn, QStringLiteral("SELECT * FROM main.") + NombreSQL(v, EstiloNombre::SiHaceFalta));
+        const QString e =
+            errorAlPreparar(conn, QStringLiteral("SELECT * FROM main.") + NombreSQL(v, EstiloNombre::SiHaceFalta));
         if (!e.isEmpty())
             out << QStringLiteral("View ") + v + QStringLiteral(" (still there, but it fails): ") + e;
     }
@@ -558,8 +563,8 @@ QVector<QPair<QString, QString>> renombres(const PlanReconstruccion &plan) {
 void renombrarConAlterTable(SqliteQuery &q, const PlanReconstruccion &plan) {
     for (const auto &[viejo, nuevo] : renombres(plan))
         EjecutarSentencia(q, QStringLiteral("ALTER TABLE main.") + NombreSQL(plan.tabla, EstiloNombre::SiHaceFalta) +
-                                 QStringLiteral(" RENAME COLUMN ") + NombreSQL(viejo, EstiloNombre::SiHaceFalta) + QStringLiteral(" TO ") +
-                                 NombreSQL(nuevo, EstiloNombre::SiHaceFalta));
+                                 QStringLiteral(" RENAME COLUMN ") + NombreSQL(viejo, EstiloNombre::SiHaceFalta) +
+                                 QStringLiteral(" TO ") + NombreSQL(nuevo, EstiloNombre::SiHaceFalta));
 }
 
 // The child tables whose foreign keys name, as their parent column, one of the plan's
@@ -618,7 +623,8 @@ void reescribirDependientes(SqliteQuery &q, const PlanReconstruccion &plan) {
             continue;
         const QString nuevo = ReescribirReferencias(t.sql, plan, false);
         if (nuevo != t.sql)
-            rehacer(QStringLiteral("DROP TRIGGER main.") + NombreSQL(t.nombre, EstiloNombre::SiHaceFalta), t.sql, nuevo);
+            rehacer(QStringLiteral("DROP TRIGGER main.") + NombreSQL(t.nombre, EstiloNombre::SiHaceFalta), t.sql,
+                    nuevo);
     }
 }
 
@@ -783,7 +789,8 @@ ResultadoReconstruccion EjecutarReconstruccion(SqliteConnection &conn, SqliteQue
                 continue;
             const QString e = errorDisparando(conn, tabla, disparosPropios);
             if (!e.isEmpty()) {
-                EjecutarSentencia(q, QStringLiteral("DROP TRIGGER main.") + NombreSQL(o.nombre, EstiloNombre::SiHaceFalta));
+                EjecutarSentencia(q, QStringLiteral("DROP TRIGGER main.") +
+                                         NombreSQL(o.nombre, EstiloNombre::SiHaceFalta));
                 r.noConservados << que + QStringLiteral(": ") + e;
             }
         }

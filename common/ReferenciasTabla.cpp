@@ -30,8 +30,8 @@ QString alias(int nivel) { return QStringLiteral("t") + QString::number(nivel); 
 QString coinciden(const ClaveForanea &f, const QString &padre, const QString &hija) {
     QStringList partes;
     for (int i = 0; i < f.desde.size(); ++i)
-        partes << padre + QLatin1Char('.') + NombreSQL(f.hacia.at(i), EstiloNombre::Comillas) + QStringLiteral(" = ") + hija +
-                      QLatin1Char('.') + NombreSQL(f.desde.at(i), EstiloNombre::Comillas);
+        partes << padre + QLatin1Char('.') + NombreSQL(f.hacia.at(i), EstiloNombre::Comillas) + QStringLiteral(" = ") +
+                      hija + QLatin1Char('.') + NombreSQL(f.desde.at(i), EstiloNombre::Comillas);
     return partes.join(QStringLiteral(" AND "));
 }
 
@@ -92,8 +92,8 @@ public:
     // The child row `a` of `f` points at a row the operation deletes.
     QString apunta(const ClaveForanea &f, const QString &a, int nivel, const QStringList &camino) const {
         const QString p = alias(nivel + 1);
-        QString s = QStringLiteral("EXISTS (SELECT 1 FROM ") + NombreSQL(nombre(f.padre), EstiloNombre::Comillas) + QStringLiteral(" AS ") + p +
-                    QStringLiteral(" WHERE ") + coinciden(f, p, a);
+        QString s = QStringLiteral("EXISTS (SELECT 1 FROM ") + NombreSQL(nombre(f.padre), EstiloNombre::Comillas) +
+                    QStringLiteral(" AS ") + p + QStringLiteral(" WHERE ") + coinciden(f, p, a);
         const QString masArriba = seBorraFila(f.padre, p, nivel + 1, camino);
         if (!masArriba.isEmpty())
             s += QStringLiteral(" AND ") + masArriba;
@@ -107,8 +107,8 @@ private:
 };
 
 QString contar(const QString &tabla, const QString &donde) {
-    return QStringLiteral("SELECT count(*) FROM ") + NombreSQL(tabla, EstiloNombre::Comillas) + QStringLiteral(" AS ") + alias(0) +
-           QStringLiteral(" WHERE ") + donde;
+    return QStringLiteral("SELECT count(*) FROM ") + NombreSQL(tabla, EstiloNombre::Comillas) + QStringLiteral(" AS ") +
+           alias(0) + QStringLiteral(" WHERE ") + donde;
 }
 
 EfectoReferencia::Tipo tipoDe(const QString &accion) {

@@ -146,7 +146,8 @@ int objetosDe(sqlite3 *db, const char *tipo, const QString &tabla) {
 // cannot be compiled (it names something gone) counts as reading nothing.
 bool vistaLee(sqlite3 *db, const QString &vista, const QSet<qint64> &raices) {
     sqlite3_stmt *crudo = nullptr;
-    const QByteArray sql = (QStringLiteral("EXPLAIN SELECT * FROM main.") + NombreSQL(vista, EstiloNombre::Comillas)).toUtf8();
+    const QByteArray sql =
+        (QStringLiteral("EXPLAIN SELECT * FROM main.") + NombreSQL(vista, EstiloNombre::Comillas)).toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &crudo, nullptr) != SQLITE_OK) {
         sqlite3_finalize(crudo);
         return false;

@@ -161,8 +161,8 @@ ConsultaFiltrada ConstruirFiltro(const FiltrosTabla &filtros, const std::vector<
         const auto it = filtros.columnas.find(c.nombre);
         if (it == filtros.columnas.end())
             continue;
-        const CondicionFiltro f =
-            CondicionDeFiltro(it->second, NombreSQL(c.nombre, EstiloNombre::Comillas), AfinidadDeTipo(c.tipoDeclarado), r.parametros);
+        const CondicionFiltro f = CondicionDeFiltro(it->second, NombreSQL(c.nombre, EstiloNombre::Comillas),
+                                                    AfinidadDeTipo(c.tipoDeclarado), r.parametros);
         if (!f.error.isEmpty())
             r.errores[c.nombre] = f.error;
         else if (!f.sql.isEmpty())
@@ -173,8 +173,8 @@ ConsultaFiltrada ConstruirFiltro(const FiltrosTabla &filtros, const std::vector<
         const QString p = parametro(r.parametros, minusculasAscii(todas));
         QStringList alguna;
         for (const ColumnaFiltro &c : columnas)
-            alguna.append(QStringLiteral("instr(lower(") + NombreSQL(c.nombre, EstiloNombre::Comillas) + QStringLiteral("), ") + p +
-                          QStringLiteral(") > 0"));
+            alguna.append(QStringLiteral("instr(lower(") + NombreSQL(c.nombre, EstiloNombre::Comillas) +
+                          QStringLiteral("), ") + p + QStringLiteral(") > 0"));
         condiciones.append(QLatin1Char('(') + alguna.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
     }
     if (!r.errores.empty()) {

@@ -162,7 +162,8 @@ namespace {
 QStringList columnasGeneradas(sqlite3 *db, const QString &table) {
     QStringList out;
     sqlite3_stmt *crudo = nullptr;
-    const QByteArray sql = (QStringLiteral("PRAGMA table_xinfo(") + NombreSQL(table, EstiloNombre::Comillas) + QLatin1Char(')')).toUtf8();
+    const QByteArray sql =
+        (QStringLiteral("PRAGMA table_xinfo(") + NombreSQL(table, EstiloNombre::Comillas) + QLatin1Char(')')).toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &crudo, nullptr) != SQLITE_OK)
         crudo = nullptr;
     const Sentencia stmt(crudo);
@@ -387,7 +388,8 @@ int TableData::columnaDeLaClave(sqlite3 *db, const QStringList &columns) const {
     if (!keyName_.isEmpty()) {
         sqlite3_stmt *raw = nullptr;
         const QByteArray sql = (QStringLiteral("SELECT ") + keyName_ + QStringLiteral(" FROM ") +
-                                NombreSQL(tableName_, EstiloNombre::Comillas)).toUtf8();
+                                NombreSQL(tableName_, EstiloNombre::Comillas))
+                                   .toUtf8();
         const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr);
         const Sentencia probe(raw);
         if (rc == SQLITE_OK && probe) {

@@ -213,8 +213,8 @@ void TableData::sinCambios(qint64 key, const QString &condicion, const std::vect
     // does it still hold what the grid read?
     sqlite3 *db = conn_.handle();
     const QString sql = QStringLiteral("SELECT ") + (condicion.isEmpty() ? QStringLiteral("1") : condicion) +
-                        QStringLiteral(" FROM ") + NombreSQL(tableName_, EstiloNombre::Comillas) + QStringLiteral(" WHERE ") + keyName_ +
-                        QStringLiteral(" = ?");
+                        QStringLiteral(" FROM ") + NombreSQL(tableName_, EstiloNombre::Comillas) +
+                        QStringLiteral(" WHERE ") + keyName_ + QStringLiteral(" = ?");
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *crudo = nullptr;
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &crudo, nullptr) != SQLITE_OK)
@@ -248,8 +248,9 @@ std::vector<Cell> TableData::readBack(qint64 key, std::vector<QByteArray> &bytes
     }
     sqlite3 *db = conn_.handle();
     sqlite3_stmt *crudo = nullptr;
-    const QByteArray sql = (QStringLiteral("SELECT * FROM ") + NombreSQL(tableName_, EstiloNombre::Comillas) + QStringLiteral(" WHERE ") +
-                            keyName_ + QStringLiteral(" = ?")).toUtf8();
+    const QByteArray sql = (QStringLiteral("SELECT * FROM ") + NombreSQL(tableName_, EstiloNombre::Comillas) +
+                            QStringLiteral(" WHERE ") + keyName_ + QStringLiteral(" = ?"))
+                               .toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &crudo, nullptr) != SQLITE_OK)
         crudo = nullptr;
     Sentencia stmt(crudo);
@@ -461,8 +462,8 @@ void TableData::deleteRow(bool sobrescribir) {
         throw AppError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     fire(beforeDelete);
     const qint64 key = rows_->key(current_);
-    QString sql = QStringLiteral("DELETE FROM ") + NombreSQL(tableName_, EstiloNombre::Comillas) + QStringLiteral(" WHERE ") + keyName_ +
-                  QStringLiteral(" = ?");
+    QString sql = QStringLiteral("DELETE FROM ") + NombreSQL(tableName_, EstiloNombre::Comillas) +
+                  QStringLiteral(" WHERE ") + keyName_ + QStringLiteral(" = ?");
     std::vector<Cell> valores{Cell::fromInteger(key)};
     std::vector<Cell> identidad, fila;
     // Every value held whole must still be as read; when the user deletes it anyway, only

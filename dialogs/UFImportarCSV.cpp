@@ -624,7 +624,9 @@ void TFImportarCSV::BImportarClick() {
             plan.tipos << tipo;
             if (EsClavePrimaria(tipo)) ++claves;
             const qint64 n = ValoresQueCambian(resumen_[c], tipo, plan.vaciosComoNull);
-            if (n > 0) cambios << NombreSQL(nombres.at(int(c)), EstiloNombre::Comillas) + QStringLiteral(": ") + QLocale().toString(n);
+            if (n > 0)
+                cambios << NombreSQL(nombres.at(int(c)), EstiloNombre::Comillas) + QStringLiteral(": ") +
+                               QLocale().toString(n);
         }
         if (claves > 1) {
             prompts().mensaje(QStringLiteral("Only one column can be the INTEGER PRIMARY KEY."));
@@ -647,7 +649,9 @@ void TFImportarCSV::BImportarClick() {
             plan.destinos << d.nombre;
             const qint64 n = ValoresQueCambian(resumen_[c], d.tipo.isEmpty() ? QStringLiteral("BLOB") : d.tipo,
                                                plan.vaciosComoNull);
-            if (n > 0) cambios << NombreSQL(nombres.at(int(c)), EstiloNombre::Comillas) + QStringLiteral(": ") + QLocale().toString(n);
+            if (n > 0)
+                cambios << NombreSQL(nombres.at(int(c)), EstiloNombre::Comillas) + QStringLiteral(": ") +
+                               QLocale().toString(n);
         }
         if (usadas.empty()) {
             prompts().mensaje(QStringLiteral("No column of the file goes to a column of the table."));

@@ -197,8 +197,9 @@ TEST_F(Estructura, LoadedTablesRebuildToTheSameColumns) {
         ASSERT_NO_THROW(EjecutarSentencia(q, sql)) << sql.toStdString();
 
         auto info = [this](const QString &t) {
-            return filas(path, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk <> 0 FROM pragma_table_info(") +
-                                   LiteralSQL(t) + QLatin1Char(')'));
+            return filas(path,
+                         QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk <> 0 FROM pragma_table_info(") +
+                             LiteralSQL(t) + QLatin1Char(')'));
         };
         QStringList esperado = info(tabla);
         for (QString &f : esperado) // SQLite's own reading of a double-quoted default
