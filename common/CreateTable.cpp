@@ -1,6 +1,5 @@
-// The CREATE TABLE builder, the small string routines the schema editing shares, and
-// declared types and default values as written in the SQL the program builds (names and
-// string literals are quoted by data/Comillas).
+// The CREATE TABLE builder and the small string routines the schema editing shares. Names
+// are quoted by data/Comillas, declared types and defaults written by common/SqlTexto.
 //
 // Every table the program creates or rebuilds comes out of ArmarCreateTable, so its text
 // has to be both predictable (users read it in the review dialog, tests compare it byte
@@ -10,7 +9,6 @@
 #include "data/Comillas.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 namespace {
 
@@ -28,166 +26,7 @@ bool marcada(const FilaCampo &f, int celda) {
     return f.cell(celda).toLower() != QLatin1String("no");
 }
 
-bool esDigitoAscii(QChar c) {
-    const ushort u = c.unicode();
-    return u >= '0' && u <= '9';
-}
-
 } // namespace
-
-// ---- Declared types and defaults ---------------------------------------------------
-
-QString TipoDeclaradoSQL(const QString &tipo) {
-    // SQLite records the bare type as the text from its first word to its last token, so
-    // blanks inside it stay as they are; a word that is a keyword would end the type.
-    static const QRegularExpression forma(QStringLiteral(
-        "^([^\\s()]+(?: +[^\\s()]+)*)(?: *\\( *[+-]?[0-9]+(?:\\.[0-9]+)? *(?:, *[+-]?[0-9]+(?:\\.[0-9]+)? *)?\\))?\\z"));
-    if (tipo.isEmpty())
-        return tipo;
-    const QRegularExpressionMatch m = forma.match(tipo);
-    bool simple = m.hasMatch();
-    if (simple)
-        for (const QString &palabra : m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            simple = simple && EsIdentificadorSimple(palabra);
-    return simple ? tipo : NombreSQL(tipo, EstiloNombre::Comillas);
-}
-
-bool EsEntreComillas(const QString &texto, QChar comilla) {
-    const int n = texto.size();
-    if (n < 2 || texto.at(0) != comilla || texto.at(n - 1) != comilla)
-        return false;
-    for (int i = 1; i < n - 1; ++i) {
-        if (texto.at(i) != comilla)
-            continue;
-        if (i + 1 < n - 1 && texto.at(i + 1) == comilla)
-            ++i; // a doubled quote
-        else
-            return false;
-    }
-    return true;
-}
-
-bool EsExpresionEntreParentesis(const QString &texto) {
-    const int n = texto.size();
-    if (n < 2 || texto.at(0) != QLatin1Char('(') || texto.at(n - 1) != QLatin1Char(')'))
-        return false;
-    int nivel = 0;
-    for (int i = 0; i < n; ++i) {
-        const QChar c = texto.at(i);
-        const QChar sig = i + 1 < n ? texto.at(i + 1) : QChar();
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            int j = i + 1;
-            for (;;) {
-                if (j >= n)
-                    return false; // unterminated
-                if (texto.at(j) == c) {
-                    if (j + 1 < n && texto.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char('[')) {
-            const int j = texto.indexOf(QLatin1Char(']'), i + 1);
-            if (j < 0)
-                return false;
-            i = j;
-            continue;
-        }
-        if ((c == QLatin1Char('-') && sig == QLatin1Char('-')) ||
-            (c == QLatin1Char('/') && sig == QLatin1Char('*')) || c == QLatin1Char(';'))
-            return false;
-        if (c == QLatin1Char('(')) {
-            ++nivel;
-        } else if (c == QLatin1Char(')')) {
-            --nivel;
-            if (nivel < 0 || (nivel == 0 && i != n - 1))
-                return false;
-        }
-    }
-    return nivel == 0;
-}
-
-QString ValorDefaultSQL(const QString &valor) {
-    if (valor == QLatin1String("CURRENT_TIME") || valor == QLatin1String("CURRENT_DATE") ||
-        valor == QLatin1String("CURRENT_TIMESTAMP"))
-        return valor;
-    if (EsLiteralCadena(valor) || EsExpresionEntreParentesis(valor))
-        return valor;
-    return LiteralSQL(valor);
-}
-
-namespace {
-bool esHexAscii(QChar c) {
-    const ushort u = c.unicode();
-    return esDigitoAscii(c) || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
-}
-
-// Advances `i` over the digits at `i` of `t` and returns how many there were.
-int saltarDigitos(const QString &t, int &i, bool (*esDigito)(QChar) = esDigitoAscii) {
-    const int desde = i;
-    while (i < t.size() && esDigito(t.at(i)))
-        ++i;
-    return i - desde;
-}
-
-// A numeric literal as SQLite reports one: optional sign, then a hexadecimal integer or
-// decimal digits with an optional fraction and exponent.
-bool esNumeroLiteral(const QString &t) {
-    int i = 0;
-    if (i < t.size() && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
-        ++i;
-    if (t.mid(i, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
-        i += 2;
-        return saltarDigitos(t, i, esHexAscii) > 0 && i == t.size();
-    }
-    int digitos = saltarDigitos(t, i);
-    if (i < t.size() && t.at(i) == QLatin1Char('.')) {
-        ++i;
-        digitos += saltarDigitos(t, i);
-    }
-    if (digitos == 0)
-        return false;
-    if (i < t.size() && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E'))) {
-        ++i;
-        if (i < t.size() && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
-            ++i;
-        if (saltarDigitos(t, i) == 0)
-            return false;
-    }
-    return i == t.size();
-}
-
-// X'…' with an even number of hexadecimal digits.
-bool esBlobLiteral(const QString &t) {
-    if (t.size() < 3 || (t.at(0) != QLatin1Char('x') && t.at(0) != QLatin1Char('X')) ||
-        !EsLiteralCadena(t.mid(1)))
-        return false;
-    int i = 2;
-    return saltarDigitos(t, i, esHexAscii) % 2 == 0 && i == t.size() - 1;
-}
-} // namespace
-
-QString DefaultCargadoSQL(const QString &dflt) {
-    static const char *const palabras[] = {"NULL", "TRUE", "FALSE", "CURRENT_TIME", "CURRENT_DATE", "CURRENT_TIMESTAMP"};
-    if (dflt.isEmpty() || EsLiteralCadena(dflt) || esNumeroLiteral(dflt) || esBlobLiteral(dflt))
-        return dflt;
-    for (const char *p : palabras)
-        if (dflt.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
-            return dflt;
-    if (EsEntreComillas(dflt, QLatin1Char('"'))) {
-        // SQLite reads a double-quoted word in a default as a string; keep that meaning.
-        QString s = dflt.mid(1, dflt.size() - 2);
-        s.replace(QLatin1String("\"\""), QLatin1String("\""));
-        return LiteralSQL(s);
-    }
-    return QLatin1Char('(') + dflt + QLatin1Char(')');
-}
 
 // ---- CREATE TABLE -----------------------------------------------------------------
 

@@ -1,5 +1,8 @@
-// The tokenizer of stored SQL text (see SqlLexico.h).
+// The tokenizer of stored SQL text (see SqlLexico.h). Quoted runs and comments are found
+// by the one scanner, data/TramosSQL, as SQLite finds them.
 #include "common/SqlLexico.h"
+
+#include "data/TramosSQL.h"
 
 namespace {
 
@@ -9,23 +12,6 @@ bool esDigito(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 bool esDeNombre(QChar c) {
     const ushort u = c.unicode();
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || esDigito(c) || u == '_' || u == '$' || u >= 0x80;
-}
-
-// End (one past) of a quoted run starting at `i` with `abre`, closed by `cierra`; a
-// doubled closing character stays inside when `doblado` holds.
-int finCitado(const QString &s, int i, QChar cierra, bool doblado) {
-    int j = i + 1;
-    while (j < s.size()) {
-        if (s.at(j) == cierra) {
-            if (doblado && j + 1 < s.size() && s.at(j + 1) == cierra) {
-                j += 2;
-                continue;
-            }
-            return j + 1;
-        }
-        ++j;
-    }
-    return s.size();
 }
 
 } // namespace
@@ -52,32 +38,26 @@ QVector<TokenSQL> TokenizarSQL(const QString &sql) {
         const QChar c = sql.at(i);
         const QChar sig = i + 1 < n ? sql.at(i + 1) : QChar();
         TokenSQL::Tipo tipo;
-        int fin;
+        int fin = i;
+        const Tramo tramo = c.unicode() <= 32 ? Tramo::Ninguno : tramoEn(sql, i, &fin);
         if (c.unicode() <= 32) {
             tipo = TokenSQL::Blanco;
             fin = i + 1;
             while (fin < n && sql.at(fin).unicode() <= 32)
                 ++fin;
-        } else if (c == QLatin1Char('-') && sig == QLatin1Char('-')) {
+        } else if (tramo == Tramo::ComentarioLinea) {
             tipo = TokenSQL::Comentario;
-            fin = sql.indexOf(QLatin1Char('\n'), i);
-            fin = fin < 0 ? n : fin + 1;
-        } else if (c == QLatin1Char('/') && sig == QLatin1Char('*')) {
+            if (fin < n)
+                ++fin; // its line break goes with it
+        } else if (tramo == Tramo::ComentarioBloque) {
             tipo = TokenSQL::Comentario;
-            fin = sql.indexOf(QLatin1String("*/"), i + 2);
-            fin = fin < 0 ? n : fin + 2;
-        } else if (c == QLatin1Char('\'')) {
+        } else if (tramo == Tramo::Cadena) {
             tipo = TokenSQL::Cadena;
-            fin = finCitado(sql, i, c, true);
         } else if ((c == QLatin1Char('x') || c == QLatin1Char('X')) && sig == QLatin1Char('\'')) {
             tipo = TokenSQL::Cadena;
-            fin = finCitado(sql, i + 1, sig, true);
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            tramoEn(sql, i + 1, &fin);
+        } else if (tramo == Tramo::Nombre) {
             tipo = TokenSQL::NombreCitado;
-            fin = finCitado(sql, i, c, true);
-        } else if (c == QLatin1Char('[')) {
-            tipo = TokenSQL::NombreCitado;
-            fin = finCitado(sql, i, QLatin1Char(']'), false);
         } else if (esDigito(c) || (c == QLatin1Char('.') && esDigito(sig))) {
             tipo = TokenSQL::Numero;
             fin = i + 1;

@@ -1,7 +1,8 @@
 // Declared types and default values as written into the SQL the program builds, so that
 // none taken from a database or typed by the user can change what a statement does, and
 // the checks of a quoted token or a parenthesised expression they rest on. Names and
-// string literals are quoted by data/Comillas (included here).
+// string literals are quoted by data/Comillas (included here); quoted runs and comments
+// are found by data/TramosSQL.
 #pragma once
 
 #include "data/Comillas.h"

@@ -1,6 +1,7 @@
 // The CREATE TABLE builder and the string routines it shares: the two worked examples
 // byte for byte, the flag-cell and default rules, the quoting of names and defaults
 // that no database name can break out of, and the small list and text helpers.
+#include "common/SqlLexico.h"
 #include "common/SqlTexto.h"
 #include "common/UComun.h"
 
@@ -197,6 +198,47 @@ TEST(SqlTexto, IdentifiersAndKeywords) {
         EXPECT_FALSE(EsIdentificadorSimple(QString::fromUtf8(n))) << n;
     EXPECT_EQ(NombreSQL(QStringLiteral("a b"), EstiloNombre::Corchetes), QStringLiteral("[a b]"));
     EXPECT_EQ(NombreSQL(QStringLiteral("a]\"b"), EstiloNombre::Corchetes), QStringLiteral("\"a]\"\"b\""));
+}
+
+// Quoted runs and comments as SQLite reads them (data/TramosSQL): a quote or bracket
+// closes a run only where SQLite ends it, an unterminated one runs to the end.
+TEST(SqlTexto, QuotedTokensAndExpressionsFollowTheScanner) {
+    struct Caso {
+        const char *texto;
+        bool literal;   // EsLiteralCadena
+        bool expresion; // EsExpresionEntreParentesis
+    };
+    const Caso casos[] = {
+        {"''", true, false},           {"'it''s'", true, false},   {"'''", false, false},
+        {"'ab''", false, false},       {"'a'b'", false, false},    {"'", false, false},
+        {"(1)", false, true},          {"('a)')", false, true},    {"(\"b)\")", false, true},
+        {"([c)])", false, true},       {"(`d)`)", false, true},    {"('x''')", false, true},
+        {"(';')", false, true},        {"('x'')", false, false},   {"([c)", false, false},
+        {"(1) + (2)", false, false},   {"((1)", false, false},     {"(1 -- x)", false, false},
+        {"(1 /* x */)", false, false}, {"(1;)", false, false},
+    };
+    for (const Caso &c : casos) {
+        EXPECT_EQ(EsLiteralCadena(QString::fromUtf8(c.texto)), c.literal) << c.texto;
+        EXPECT_EQ(EsExpresionEntreParentesis(QString::fromUtf8(c.texto)), c.expresion) << c.texto;
+    }
+
+    // The stored-text tokenizer: a line comment takes its line break, X'..' is one
+    // literal, an unterminated comment runs to the end; the pieces give the text back.
+    const QString sql = QStringLiteral("a -- c\nb 'x''y' [q] \"r\"\"s\" x'00' /* d");
+    const QVector<TokenSQL> todos = TokenizarSQL(sql);
+    QStringList piezas;
+    QString junto;
+    for (const TokenSQL &t : todos) {
+        junto += t.texto;
+        if (t.significativo())
+            piezas << QString::number(t.tipo) + QLatin1Char(':') + t.texto;
+    }
+    EXPECT_EQ(junto, sql);
+    EXPECT_EQ(piezas, QStringList({QStringLiteral("0:a"), QStringLiteral("0:b"), QStringLiteral("2:'x''y'"),
+                                   QStringLiteral("1:[q]"), QStringLiteral("1:\"r\"\"s\""), QStringLiteral("2:x'00'")}));
+    ASSERT_GE(todos.size(), 3);
+    EXPECT_EQ(todos.at(2).texto, QStringLiteral("-- c\n"));
+    EXPECT_EQ(todos.last().tipo, TokenSQL::Comentario);
 }
 
 TEST(SqlTexto, DeclaredTypesStayBareOnlyWhenSqliteReadsThemBackAsTheyAre) {
