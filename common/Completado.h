@@ -11,7 +11,8 @@
 //   `x.`  →  the columns of the table, view, CTE or subquery x names or aliases;
 //   ON in a join  →  the join condition of a declared foreign key first;
 //   anything else  →  columns in scope, keywords, built-in functions, tables.
-// Names are inserted through the quoting helpers, so a name that needs quotes works.
+// Names are inserted through the one quoting function (data/Comillas), so a name that
+// needs quotes works.
 #pragma once
 
 #include <QString>
