@@ -7,6 +7,7 @@
 #include "common/ScriptSQL.h"
 #include "data/AppError.h"
 #include "data/Comillas.h"
+#include "data/RegistroSentencias.h"
 #include "data/RowStore.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
@@ -247,13 +248,11 @@ void AgregarCampoCSV(QByteArray &out, const Cell &valor, const OpcionesEscritura
         throw AppError(mensajeRechazo(r, QByteArrayView(valor.data, valor.size), donde));
 }
 
-ResultadoExportacion ExportarTablaCSV(SqliteConnection &conn, const QString &tabla, const OpcionesEscrituraCSV &o,
-                                      const QString &destino, const AvisosCSV &avisos) {
-    validar(conn, o, destino);
-    sqlite3 *db = conn.handle();
-    if (!db)
-        throw AppError(QStringLiteral("No database is open."));
-    Sentencia st = prepararPrimera(db, QStringLiteral("SELECT * FROM ") + NombreSQL(tabla, EstiloNombre::Comillas));
+namespace {
+
+// The rows of a table's prepared read, written as they are stepped.
+ResultadoExportacion escribirTabla(sqlite3 *db, Sentencia &st, const OpcionesEscrituraCSV &o, const QString &destino,
+                                   const AvisosCSV &avisos) {
     const int n = sqlite3_column_count(st.get());
     QStringList nombres;
     for (int c = 0; c < n; ++c)
@@ -276,6 +275,30 @@ ResultadoExportacion ExportarTablaCSV(SqliteConnection &conn, const QString &tab
     else
         terminarSentencia(db, st, rc);
     return salida.terminar(cancelado);
+}
+
+} // namespace
+
+ResultadoExportacion ExportarTablaCSV(SqliteConnection &conn, const QString &tabla, const OpcionesEscrituraCSV &o,
+                                      const QString &destino, const AvisosCSV &avisos) {
+    validar(conn, o, destino);
+    sqlite3 *db = conn.handle();
+    if (!db)
+        throw AppError(QStringLiteral("No database is open."));
+    const QString select = QStringLiteral("SELECT * FROM ") + NombreSQL(tabla, EstiloNombre::Comillas);
+    LineaAnotada linea(conn.registro(), select);
+    try {
+        Sentencia st = prepararPrimera(db, select);
+        ResultadoExportacion r = escribirTabla(db, st, o, destino, avisos);
+        if (r.cancelado)
+            linea.fallida(QStringLiteral("stopped"));
+        else
+            linea.terminada();
+        return r;
+    } catch (const AppError &e) {
+        linea.fallida(e.texto());
+        throw;
+    }
 }
 
 ResultadoExportacion ExportarResultadoCSV(SqliteConnection &conn, SqliteQuery &query, const OpcionesEscrituraCSV &o,

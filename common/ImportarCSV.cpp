@@ -3,6 +3,7 @@
 
 #include "data/AppError.h"
 #include "data/Comillas.h"
+#include "data/RegistroSentencias.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
 
@@ -74,6 +75,34 @@ void ejecutar(sqlite3 *db, const char *sql) {
 }
 
 void ejecutar(sqlite3 *db, const QString &sql) { ejecutar(db, sql.toUtf8().constData()); }
+
+// The same, for a statement that works on the user's database: a line of the statement log.
+void ejecutar(SqliteConnection &conn, const QString &sql) {
+    LineaAnotada linea(conn.registro(), sql);
+    sqlite3 *db = conn.handle();
+    const qint64 antes = sqlite3_total_changes64(db);
+    try {
+        Sentencia st = prepararPrimera(db, sql);
+        // As the runner logs it: no row count for what changes no row (BEGIN, COMMIT).
+        const bool lectura = sqlite3_stmt_readonly(st.get()) != 0;
+        int rc;
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        }
+        terminarSentencia(db, st, rc);
+        linea.terminada(lectura ? -1 : sqlite3_total_changes64(db) - antes);
+    } catch (const AppError &e) {
+        linea.fallida(e.texto());
+        throw;
+    }
+}
+
+// A rollback after a failure: logged, and its own failure (nothing left to undo) ignored.
+void deshacerAnotado(SqliteConnection &conn, const QString &sql) {
+    try {
+        ejecutar(conn, sql);
+    } catch (const AppError &) {
+    }
+}
 
 // While the import waits for another program's lock, the window keeps answering; the
 // wait ends after the connection's usual timeout, or at once on Cancel.
@@ -391,7 +420,7 @@ ResultadoImportacion ImportarCSV(SqliteConnection &conn, const PlanImportacion &
     } restaurar{db, conn.busyTimeout};
 
     try {
-        ejecutar(db, anidada ? "SAVEPOINT tarnwick_import_csv" : "BEGIN IMMEDIATE");
+        ejecutar(conn, anidada ? QStringLiteral("SAVEPOINT tarnwick_import_csv") : QStringLiteral("BEGIN IMMEDIATE"));
     } catch (const AppError &) {
         if (espera.cancelado) {
             res.cancelado = true;
@@ -401,22 +430,27 @@ ResultadoImportacion ImportarCSV(SqliteConnection &conn, const PlanImportacion &
     }
 
     Sentencia st;
+    std::unique_ptr<LineaAnotada> insercion; // the INSERT, one line for every row it adds
     auto deshacer = [&]() -> QString {
         st.reset();
+        insercion.reset();
         if (anidada) {
             if (sqlite3_get_autocommit(db))
                 return QStringLiteral("\rSQLite ended the transaction that was open: its changes were rolled back.");
-            sqlite3_exec(db, "ROLLBACK TO tarnwick_import_csv; RELEASE tarnwick_import_csv", nullptr, nullptr, nullptr);
+            deshacerAnotado(conn, QStringLiteral("ROLLBACK TO tarnwick_import_csv"));
+            deshacerAnotado(conn, QStringLiteral("RELEASE tarnwick_import_csv"));
         } else if (!sqlite3_get_autocommit(db)) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            deshacerAnotado(conn, QStringLiteral("ROLLBACK"));
         }
         return QString();
     };
 
     try {
         if (plan.tablaNueva)
-            ejecutar(db, SentenciaCrearTablaCSV(plan.tabla, plan.nombres, plan.tipos));
-        st = prepararPrimera(db, SentenciaInsertarCSV(plan.tabla, columnas));
+            ejecutar(conn, SentenciaCrearTablaCSV(plan.tabla, plan.nombres, plan.tipos));
+        const QString insertar = SentenciaInsertarCSV(plan.tabla, columnas);
+        insercion = std::make_unique<LineaAnotada>(conn.registro(), insertar);
+        st = prepararPrimera(db, insertar);
         RitmoCSV ritmo(avisos);
         const int nparam = int(campoDe.size());
         bool primera = true;
@@ -433,6 +467,7 @@ ResultadoImportacion ImportarCSV(SqliteConnection &conn, const PlanImportacion &
             const int rc = sqlite3_step(st.get());
             if (rc != SQLITE_DONE) {
                 const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+                insercion->fallida(QStringLiteral("Line %1: ").arg(lector.linea()) + msg);
                 throw AppError(QStringLiteral("Line %1: ").arg(lector.linea()) + msg);
             }
             sqlite3_reset(st.get());
@@ -443,14 +478,19 @@ ResultadoImportacion ImportarCSV(SqliteConnection &conn, const PlanImportacion &
             }
         }
         if (res.cancelado) {
+            insercion->fallida(QStringLiteral("stopped"));
             deshacer();
             res.filas = 0;
             return res;
         }
         st.reset();
+        insercion->terminada(res.filas);
+        insercion.reset();
         ritmo.final(res.filas, lector.bytesLeidos(), lector.tamano());
-        ejecutar(db, anidada ? "RELEASE tarnwick_import_csv" : "COMMIT");
+        ejecutar(conn, anidada ? QStringLiteral("RELEASE tarnwick_import_csv") : QStringLiteral("COMMIT"));
     } catch (const AppError &e) {
+        if (insercion)
+            insercion->fallida(e.texto());
         // A COMMIT that fails (another program reading, a full disk) leaves the
         // transaction open: it is rolled back like any other failure.
         const QString nota = deshacer();

@@ -8,6 +8,7 @@
 #include "common/SqlTexto.h"
 #include "common/UComun.h"
 #include "data/AppError.h"
+#include "data/RegistroSentencias.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
 
@@ -51,20 +52,9 @@ std::vector<Columna> columnasDe(SqliteConnection &conn, const QString &tabla) {
     return out;
 }
 
-// One INSERT line per row of the table, written as the rows are stepped.
-void escribirDatos(SqliteConnection &conn, const QString &tabla, const std::vector<Columna> &columnas, SalidaArchivo &out,
-                  const ProgresoScript &progreso) {
-    QStringList nombres;
-    QString select = QStringLiteral("SELECT ");
-    for (size_t i = 0; i < columnas.size(); ++i) {
-        nombres << columnas[i].nombre;
-        select += (i > 0 ? QStringLiteral(",") : QString()) + NombreSQL(columnas[i].nombre, EstiloNombre::Comillas);
-    }
-    select += QStringLiteral(" FROM ") + NombreSQL(tabla, EstiloNombre::Comillas);
-    const QByteArray prefijo = PrefijoInsert(tabla, nombres).toUtf8();
-
-    sqlite3 *db = conn.handle();
-    Sentencia st = prepararPrimera(db, select);
+// The rows of a table's prepared read, one INSERT line each, written as they are stepped.
+void escribirFilas(sqlite3 *db, Sentencia st, const QString &tabla, const std::vector<Columna> &columnas,
+                   const QByteArray &prefijo, SalidaArchivo &out, const ProgresoScript &progreso) {
     const int n = int(columnas.size());
     QByteArray &buf = out.buffer();
     qint64 filas = 0;
@@ -84,6 +74,29 @@ void escribirDatos(SqliteConnection &conn, const QString &tabla, const std::vect
     terminarSentencia(db, st, rc);
     if (progreso)
         progreso(tabla, filas);
+}
+
+// One INSERT line per row of the table; the read is a line of the statement log.
+void escribirDatos(SqliteConnection &conn, const QString &tabla, const std::vector<Columna> &columnas, SalidaArchivo &out,
+                  const ProgresoScript &progreso) {
+    QStringList nombres;
+    QString select = QStringLiteral("SELECT ");
+    for (size_t i = 0; i < columnas.size(); ++i) {
+        nombres << columnas[i].nombre;
+        select += (i > 0 ? QStringLiteral(",") : QString()) + NombreSQL(columnas[i].nombre, EstiloNombre::Comillas);
+    }
+    select += QStringLiteral(" FROM ") + NombreSQL(tabla, EstiloNombre::Comillas);
+    const QByteArray prefijo = PrefijoInsert(tabla, nombres).toUtf8();
+
+    sqlite3 *db = conn.handle();
+    LineaAnotada linea(conn.registro(), select);
+    try {
+        escribirFilas(db, prepararPrimera(db, select), tabla, columnas, prefijo, out, progreso);
+        linea.terminada();
+    } catch (const AppError &e) {
+        linea.fallida(e.texto());
+        throw;
+    }
 }
 
 const char kHex[] = "0123456789abcdef";

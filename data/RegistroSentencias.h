@@ -13,6 +13,7 @@
 #include "data/RowStore.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 #include <algorithm>
 #include <deque>
@@ -81,6 +82,36 @@ private:
     std::deque<LineaRegistro> lineas_;
     std::vector<OyenteRegistro *> oyentes_;
     bool delUsuario_ = false;
+};
+
+// A statement the program steps itself instead of through the runner (an export's read
+// of a table, an import's INSERT run once per line of the file): one line when it ends,
+// however it ends. A line that was neither given its rows nor an error went away with an
+// exception the caller did not stop for: it says it did not finish.
+class LineaAnotada {
+public:
+    LineaAnotada(RegistroSentencias &r, QString sql) : r_(r), sql_(std::move(sql)) { reloj_.start(); }
+    ~LineaAnotada() {
+        if (!hecha_)
+            r_.anotar(sql_, {}, -1, QStringLiteral("not finished"), reloj_.elapsed());
+    }
+    LineaAnotada(const LineaAnotada &) = delete;
+    LineaAnotada &operator=(const LineaAnotada &) = delete;
+    // rows: the rows it changed, or -1 for a read.
+    void terminada(qint64 filas = -1) { fin(filas, QString()); }
+    void fallida(const QString &error) { fin(-1, error); }
+
+private:
+    void fin(qint64 filas, const QString &error) {
+        if (hecha_)
+            return;
+        hecha_ = true;
+        r_.anotar(sql_, {}, filas, error, reloj_.elapsed());
+    }
+    RegistroSentencias &r_;
+    QString sql_;
+    QElapsedTimer reloj_;
+    bool hecha_ = false;
 };
 
 // A value as an SQL literal for a line of the log: NULL, an integer, a real, 'text' with

@@ -7,6 +7,7 @@
 #include "common/ImportarCSV.h"
 #include "common/ScriptSQL.h"
 #include "data/AppError.h"
+#include "data/RegistroSentencias.h"
 #include "data/RowStore.h"
 #include "data/SqliteConnection.h"
 #include "data/SqliteQuery.h"
@@ -477,4 +478,41 @@ TEST_F(ImportarCSVTest, AStoppedResultIsExportedWhole) {
     ASSERT_EQ(lineas.size(), 5002); // the header, 5000 rows, the empty text after the last line end
     EXPECT_EQ(lineas[1], "1");
     EXPECT_EQ(lineas[5000], "5000");
+}
+
+// Imports and exports run their own statements, not the runner's: each is still one line of
+// the statement log, an import's INSERT once for all its rows, a failure with its reason
+// and the rollback after it.
+TEST_F(ImportarCSVTest, ImportsAndExportsAreLinesOfTheStatementLog) {
+    abrir({"CREATE TABLE t(a, b)", "INSERT INTO t VALUES(1, 2)"});
+    auto lineas = [&] {
+        QStringList out;
+        for (int i = 0; i < conn.registro().cantidad(); ++i) {
+            const LineaRegistro &l = conn.registro().linea(i);
+            out << l.sentencia + QStringLiteral(" | ") + resultadoLinea(l);
+        }
+        conn.registro().vaciar();
+        return out;
+    };
+
+    PlanImportacion p = plan(archivo("k\n1\n2\n"), QStringLiteral("n"));
+    p.tipos = QStringList{"INTEGER PRIMARY KEY"};
+    ASSERT_EQ(ImportarCSV(conn, p).filas, 2);
+    EXPECT_EQ(lineas(), (QStringList{"BEGIN IMMEDIATE | 0 rows", "CREATE TABLE \"n\" (\"k\" INTEGER PRIMARY KEY) | 0 rows",
+                                     "INSERT INTO \"n\" (\"k\") VALUES (?) | 2 rows", "COMMIT | "}));
+
+    p = plan(archivo("k\n3\n3\n"), QStringLiteral("n"), false);
+    EXPECT_EQ(errorDe([&] { ImportarCSV(conn, p); }), QStringLiteral("Line 3: UNIQUE constraint failed: n.k"));
+    EXPECT_EQ(lineas(), (QStringList{"BEGIN IMMEDIATE | 0 rows",
+                                     "INSERT INTO \"n\" (\"k\") VALUES (?) | Error: Line 3: UNIQUE constraint failed: n.k",
+                                     "ROLLBACK | "}));
+
+    OpcionesEscrituraCSV o;
+    ASSERT_EQ(ExportarTablaCSV(conn, QStringLiteral("t"), o, tmp.file(QStringLiteral("out.csv"))).filas, 1);
+    EXPECT_EQ(lineas(), QStringList{"SELECT * FROM \"t\" | "});
+
+    OpcionesScript s;
+    s.estructura = false;
+    ExportarScriptSQL(conn, {QStringLiteral("t")}, s, tmp.file(QStringLiteral("out.sql")));
+    EXPECT_EQ(lineas(), QStringList{"SELECT \"a\",\"b\" FROM \"t\" | "});
 }
