@@ -171,7 +171,7 @@ public:
     // the window handles its events there. Returning true ends the read, which keeps the
     // rows found so far (lecturaInterrumpida()).
     std::function<bool()> mientrasLee;
-    int msAntesDeAtender = 50;
+    int msAntesDeAtender = 25;
     // True when the last read was ended by mientrasLee before its last row.
     bool lecturaInterrumpida() const { return interrumpida_; }
     void close() override;
