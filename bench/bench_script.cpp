@@ -8,7 +8,8 @@
 // through EjecucionScript in slices of 25 ms with the window's turn between them (here
 // processEvents and a log line per statement, as the panel keeps them). Printed: the time
 // ratio to `sqlite3 db < file` cold (each run a fresh process) and warm, the peak memory
-// of a fresh process against the script's size, the longest wait between two turns of
+// of a fresh process against the script's size, the same against the floor (the text
+// decoded and encoded back, then prepare and step alone), the longest wait between two turns of
 // the event loop, and how long Stop takes inside a VACUUM and a CREATE TABLE … AS SELECT.
 //   bench_script [--runs K] [--dir DIR] [--rows N]
 #include "bench/BenchUtil.h"
@@ -131,6 +132,38 @@ bench::Caso casoNuestro(const char *caso) {
             }};
 }
 
+// The least a runner holding the script as the editor's text can do: the file decoded
+// to that text and encoded back for SQLite, then prepare and step statement after
+// statement with no position, log or turn of the event loop.
+bench::Caso casoPiso(const char *caso) {
+    return {std::string("floor-") + caso, [caso]() -> std::function<void()> {
+                auto conn = std::make_shared<SqliteConnection>();
+                conn->setDatabase(QString::fromStdString(baseScript("floor")));
+                conn->connect();
+                const std::string archivo = archivoScript(caso);
+                return [conn, archivo] {
+                    const QString texto = QString::fromUtf8(LeerArchivoEntero(QString::fromStdString(archivo)));
+                    const QByteArray u = texto.toUtf8();
+                    sqlite3 *db = conn->handle();
+                    const char *z = u.constData(), *fin = z + u.size();
+                    while (z < fin) {
+                        sqlite3_stmt *st = nullptr;
+                        const char *cola = nullptr;
+                        // The length counts the closing NUL, or SQLite copies the rest of the text.
+                        if (sqlite3_prepare_v3(db, z, int(fin - z) + 1, 0, &st, &cola) != SQLITE_OK) {
+                            std::fprintf(stderr, "floor failed: %s\n", sqlite3_errmsg(db));
+                            sqlite3_finalize(st);
+                            return;
+                        }
+                        while (st && sqlite3_step(st) == SQLITE_ROW) {
+                        }
+                        sqlite3_finalize(st);
+                        z = cola;
+                    }
+                };
+            }};
+}
+
 bench::Caso casoShell(const char *caso) {
     const std::string cmd = "sqlite3 " + bench::citar(baseScript("shell")) + " < " + bench::citar(archivoScript(caso));
     bench::Caso c{std::string("sqlite3-") + caso, [cmd]() -> std::function<void()> {
@@ -178,7 +211,8 @@ int main(int argc, char **argv) {
     g_dir = bench::argValue(argc, argv, "--dir", "/work/bench-scripts");
     const int runs = std::max(3, std::stoi(bench::argValue(argc, argv, "--runs", "5")));
     escribirScripts();
-    const std::vector<bench::Caso> casos = {casoNuestro("tx"), casoShell("tx"), casoNuestro("notx"), casoShell("notx")};
+    const std::vector<bench::Caso> casos = {casoNuestro("tx"),  casoShell("tx"),  casoPiso("tx"),
+                                            casoNuestro("notx"), casoShell("notx"), casoPiso("notx")};
     if (bench::hijo(argc, argv, casos))
         return 0;
 
@@ -194,13 +228,18 @@ int main(int argc, char **argv) {
         std::printf("%s: %s, %.1f MiB\n", caso,
                     std::string(caso) == "tx" ? "100,000 INSERTs in BEGIN … COMMIT" : "10,000 INSERTs, no transaction",
                     mib);
-        const std::string nuestro = std::string("tarnwick-") + caso, shell = std::string("sqlite3-") + caso;
-        auto cold = bench::frios(argc, argv, casos, {shell, nuestro}, runs);
+        const std::string nuestro = std::string("tarnwick-") + caso, shell = std::string("sqlite3-") + caso,
+                          piso = std::string("floor-") + caso;
+        auto cold = bench::frios(argc, argv, casos, {shell, piso, nuestro}, runs);
         bench::informar("cold", shell, nuestro, cold, 1.1);
+        std::printf("  against the floor (decode, encode, prepare and step, nothing else):\n");
+        bench::informar("cold", piso, nuestro, cold, 0);
         std::printf("        peak memory goal: <= %.1f MiB (1.2 x script + 40 MiB)\n", 1.2 * mib + 40);
         esperaMaxima = 0;
-        auto warm = bench::tibios(casos, {shell, nuestro}, runs);
+        auto warm = bench::tibios(casos, {shell, piso, nuestro}, runs);
         bench::informar("warm", shell, nuestro, warm, 1.1);
+        std::printf("  against the floor:\n");
+        bench::informar("warm", piso, nuestro, warm, 0);
         std::printf("        longest wait between two turns of the event loop: %.0f ms (goal <= 100)\n",
                     esperaMaxima * 1000);
     }
