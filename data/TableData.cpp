@@ -232,6 +232,8 @@ struct TableData::Lectura {
     ReadOnlyReason reason = ReadOnlyReason::None;
     int keyAlias = -1;
     qint64 version = -1;
+    // The read's first rows were shown while it went on: the data set already holds them.
+    bool adoptada = false;
 };
 
 void TableData::open() {
@@ -243,14 +245,18 @@ void TableData::open() {
 void TableData::releer() {
     checkActive();
     checkBrowseMode();
-    // A failing read leaves the rows held, and with them what addresses them.
+    // A failing read leaves the rows held, and with them what addresses them; a read
+    // that failed after showing its first rows keeps those, as a stopped one does.
     const QString clave = keyName_;
     const ConsultaFiltrada consulta = consulta_;
+    const RowStore *antes = rows_.get();
     try {
         leer();
     } catch (...) {
-        keyName_ = clave;
-        consulta_ = consulta;
+        if (rows_.get() == antes) {
+            keyName_ = clave;
+            consulta_ = consulta;
+        }
         throw;
     }
 }
@@ -293,7 +299,8 @@ void TableData::leer() {
         }
     }
     leerFilas(db, std::move(holder), lectura);
-    adoptar(std::move(lectura));
+    if (!lectura.adoptada)
+        adoptar(std::move(lectura));
 }
 
 namespace {
@@ -422,9 +429,11 @@ std::vector<FieldInfo> TableData::camposDe(sqlite3 *db, sqlite3_stmt *stmt) cons
 void TableData::leerFilas(sqlite3 *db, Sentencia primera, Lectura &lectura) {
     Sentencia holder = std::move(primera);
     sqlite3_stmt *stmt = holder.get();
-    const std::vector<FieldInfo> &fields = lectura.fields;
+    const std::vector<FieldInfo> fields = lectura.fields; // a copy: an early adoption takes lectura's
     const int nfields = int(fields.size());
     auto rows = std::make_unique<RowStore>(nfields);
+    // Where rows and cut values go: the read's own until the data set takes them.
+    RowStore *const destino = rows.get();
     std::vector<int> cols(size_t(nfields > 0 ? nfields : 1));
     for (int c = 0; c < nfields; ++c)
         cols[size_t(c)] = c;
@@ -434,6 +443,7 @@ void TableData::leerFilas(sqlite3 *db, Sentencia primera, Lectura &lectura) {
     // start, and a new statement goes on after it. Rows without a key cannot have a value
     // read later, so they are read whole.
     std::map<std::pair<qint64, int>, qint64> parciales;
+    auto *destinoParciales = &parciales;
     const bool porPartes = !keyName_.isEmpty() && textoEnUtf8(db);
     std::optional<Instantanea> instantanea;
     std::optional<LimiteLongitud> limite;
@@ -443,11 +453,37 @@ void TableData::leerFilas(sqlite3 *db, Sentencia primera, Lectura &lectura) {
     }
     int leidas = 0;
     int rc;
-    VigilanciaLectura vigilancia(db, mientrasLee, msAntesDeAtender, interrumpida_);
+    // A read the window watches shows its rows as they are found: at the first turn that
+    // finds some, the data set takes the rows so far (the views show them), and each later
+    // turn adds what came since. The rows stay in the same store throughout.
+    std::function<bool()> vigilar;
+    if (mientrasLee)
+        vigilar = [&]() -> bool {
+            if (lectura.adoptada) {
+                publicarHallazgos();
+            } else if (destino->rowCount() > 0) {
+                lectura.rows = std::move(rows);
+                lectura.parciales = std::move(parciales);
+                adoptar(std::move(lectura));
+                lectura.adoptada = true;
+                destinoParciales = &parciales_;
+                publicadas_ = rows_->rowCount();
+            }
+            return mientrasLee();
+        };
+    // Whatever ends the read, the views hear of every row found.
+    struct FinPublicacion {
+        TableData &t;
+        ~FinPublicacion() {
+            t.publicarHallazgos();
+            t.publicadas_ = -1;
+        }
+    } finPublicacion{*this};
+    VigilanciaLectura vigilancia(db, vigilar, msAntesDeAtender, interrumpida_);
     try {
         for (;;) {
             while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-                rows->appendStatementRow(stmt, cols.data(), keyCol);
+                destino->appendStatementRow(stmt, cols.data(), keyCol);
                 ++leidas;
             }
             if (rc != SQLITE_TOOBIG || !limite)
@@ -455,9 +491,9 @@ void TableData::leerFilas(sqlite3 *db, Sentencia primera, Lectura &lectura) {
             holder.reset();
             FilaPorPartes fila;
             if (leerPorPartes(db, fields, clausulas(consulta_) + QStringLiteral(" LIMIT 1 OFFSET ?"), leidas, fila)) {
-                rows->appendRow(fila.key, fila.cells.data());
+                destino->appendRow(fila.key, fila.cells.data());
                 for (const auto &[f, bytes] : fila.parciales)
-                    parciales[{fila.key, f}] = bytes;
+                    (*destinoParciales)[{fila.key, f}] = bytes;
                 ++leidas;
             } else {
                 // The row cannot be read in parts: it and the rest are read whole.
@@ -479,11 +515,26 @@ void TableData::leerFilas(sqlite3 *db, Sentencia primera, Lectura &lectura) {
             terminarSentencia(db, holder, rc);
     } catch (...) {
         holder.reset(); // before the snapshot ends
-        keyName_.clear();
+        // Rows already shown keep their key: they stay, as after a stop.
+        if (!lectura.adoptada)
+            keyName_.clear();
         throw;
     }
-    lectura.rows = std::move(rows);
-    lectura.parciales = std::move(parciales);
+    if (!lectura.adoptada) {
+        lectura.rows = std::move(rows);
+        lectura.parciales = std::move(parciales);
+    }
+}
+
+void TableData::publicarHallazgos() {
+    if (publicadas_ < 0 || !rows_ || rows_->rowCount() <= publicadas_)
+        return;
+    const int primera = publicadas_, ultima = rows_->rowCount() - 1;
+    notify([&](TableDataListener *l) { l->rowsAppending(primera, ultima); });
+    publicadas_ = ultima + 1;
+    comprobarEstado();
+    notify([](TableDataListener *l) { l->rowsAppended(); });
+    fire(afterScroll); // " Records: 1/N" follows the count
 }
 
 void TableData::adoptar(Lectura &&lectura) {
@@ -571,7 +622,11 @@ void TableData::reload() {
     fire(afterRefresh);
 }
 
-int TableData::recordCount() const { return rows_->rowCount() + (state_ == State::Inserting ? 1 : 0); }
+int TableData::recordCount() const {
+    if (publicadas_ >= 0)
+        return publicadas_;
+    return rows_->rowCount() + (state_ == State::Inserting ? 1 : 0);
+}
 
 int TableData::storedRow(int row) const {
     if (state_ == State::Inserting) {

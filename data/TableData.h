@@ -133,6 +133,9 @@ public:
     virtual void rowRemoving(int) {}
     virtual void rowRemoved(int) {}
     virtual void rowChanged(int) {}   // values shown for this row changed
+    // Rows found by a read that is still going on, added at the end (first..last).
+    virtual void rowsAppending(int, int) {}
+    virtual void rowsAppended() {}
     virtual void cursorChanged() {}   // the current row or the state changed
     virtual void dataSetDestroyed() {} // the data set is going away: forget it
 };
@@ -332,6 +335,8 @@ private:
     void leerFilas(sqlite3 *db, Sentencia primera, Lectura &lectura);
     // The rows read become the data set's, the first current, and the views hear of it.
     void adoptar(Lectura &&lectura);
+    // The rows a watched read has found since the views last heard: told to them as added.
+    void publicarHallazgos();
     // Asserts what holds between any two operations (builds with assertions only).
     void comprobarEstado() const;
     // Undo and Redo (TableDataDeshacer.cpp): the current table's history, cleared first when
@@ -404,6 +409,9 @@ private:
     FiltrosTabla filtros_;
     ConsultaFiltrada consulta_; // the clauses of the read, built over its columns
     bool interrumpida_ = false;
+    // During a watched read whose first rows are already shown: how many the views have
+    // been told of (the rest are still arriving); -1 otherwise.
+    int publicadas_ = -1;
     State state_ = State::Closed;
     ReadOnlyReason readOnlyReason_ = ReadOnlyReason::None;
     QString keyName_;

@@ -38,6 +38,7 @@ private:
     void tableReset() override { actualizar(); }
     void rowInserted(int) override { actualizar(); }
     void rowRemoved(int) override { actualizar(); }
+    void rowsAppended() override { actualizar(); }
     void cursorChanged() override { actualizar(); }
     void dataSetDestroyed() override { ds_ = nullptr; actualizar(); }
 

@@ -269,6 +269,8 @@ void TableDataModel::rowInserting(int row) { beginInsertRows(QModelIndex(), row,
 void TableDataModel::rowInserted(int) { endInsertRows(); }
 void TableDataModel::rowRemoving(int row) { beginRemoveRows(QModelIndex(), row, row); }
 void TableDataModel::rowRemoved(int) { endRemoveRows(); }
+void TableDataModel::rowsAppending(int first, int last) { beginInsertRows(QModelIndex(), first, last); }
+void TableDataModel::rowsAppended() { endInsertRows(); }
 
 void TableDataModel::rowChanged(int row) {
     if (row >= 0 && row < rowCount() && columnCount() > 0)

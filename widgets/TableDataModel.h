@@ -72,6 +72,8 @@ private:
     void rowInserted(int row) override;
     void rowRemoving(int row) override;
     void rowRemoved(int row) override;
+    void rowsAppending(int first, int last) override;
+    void rowsAppended() override;
     void rowChanged(int row) override;
     void cursorChanged() override;
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class TableDataFiltrosTest : public ::testing::Test {
@@ -138,6 +140,53 @@ TEST_F(TableDataFiltrosTest, TheWatcherStopsAScanAndKeepsTheRowsFound) {
     EXPECT_FALSE(td.lecturaInterrumpida());
     EXPECT_EQ(td.recordCount(), 3);
     EXPECT_EQ(filas(path, QStringLiteral("SELECT count(*) FROM t")), QStringList{QStringLiteral("200000")});
+}
+
+// A scan the window watches shows what it has found at each turn, before it ends: the
+// views hear of the rows as added at the end, in order, each once; the rows shown can be
+// edited like any others afterwards.
+TEST_F(TableDataFiltrosTest, RowsFoundAreShownWhileTheScanGoesOn) {
+    crear({"CREATE TABLE t(id INTEGER PRIMARY KEY, note TEXT)",
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+           "INSERT INTO t SELECT i, CASE WHEN i % 1000 = 0 THEN 'needle ' || i ELSE 'hay ' || i END FROM n"});
+    struct Oyente : TableDataListener {
+        std::vector<std::pair<int, int>> agregadas;
+        int resets = 0;
+        void rowsAppending(int a, int b) override { agregadas.push_back({a, b}); }
+        void tableReset() override { ++resets; }
+    } oyente;
+    td.addListener(&oyente);
+    std::vector<int> vistas; // the rows the views held at each turn
+    td.msAntesDeAtender = 0;
+    td.mientrasLee = [&] {
+        vistas.push_back(td.state() == TableData::State::Closed ? 0 : td.recordCount());
+        return false;
+    };
+    abrir(filtro("note", "needle"));
+    ASSERT_EQ(td.recordCount(), 300);
+    EXPECT_FALSE(td.lecturaInterrumpida());
+    // Rows were on view before the read ended, and never fewer than at the turn before.
+    EXPECT_TRUE(std::any_of(vistas.begin(), vistas.end(), [](int n) { return n > 0 && n < 300; }));
+    EXPECT_TRUE(std::is_sorted(vistas.begin(), vistas.end()));
+    // One reset when the first rows came; after it, the additions follow each other to the last row.
+    EXPECT_EQ(oyente.resets, 1);
+    ASSERT_FALSE(oyente.agregadas.empty());
+    int siguiente = oyente.agregadas.front().first;
+    EXPECT_GT(siguiente, 0);
+    for (const auto &[a, b] : oyente.agregadas) {
+        EXPECT_EQ(a, siguiente);
+        EXPECT_GE(b, a);
+        siguiente = b + 1;
+    }
+    EXPECT_EQ(siguiente, 300);
+    EXPECT_EQ(td.cellAt(0, 0).toString(), QStringLiteral("1000"));
+    EXPECT_EQ(td.cellAt(299, 0).toString(), QStringLiteral("300000"));
+    td.last();
+    td.edit();
+    td.setFieldText(1, QStringLiteral("found"));
+    td.post();
+    EXPECT_EQ(filas(path, QStringLiteral("SELECT note FROM t WHERE id = 300000")), QStringList{QStringLiteral("found")});
+    td.removeListener(&oyente);
 }
 
 TEST_F(TableDataFiltrosTest, AFailingReadAgainKeepsTheRows) {
