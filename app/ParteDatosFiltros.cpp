@@ -279,7 +279,9 @@ void ParteDatos::olvidarFiltrosTabla() {
 }
 
 bool ParteDatos::eventFilter(QObject *o, QEvent *e) {
-    if (o == SMDBNavigator1->boton(DBNavigator::Refresh) && e->type() == QEvent::MouseButtonPress &&
+    // The type first: while the navigator is being torn down its buttons still send
+    // events here, and asking it for a button then would call into a half-destroyed object.
+    if (e->type() == QEvent::MouseButtonPress && o == SMDBNavigator1->boton(DBNavigator::Refresh) &&
         (static_cast<QMouseEvent *>(e)->modifiers() & Qt::ShiftModifier))
         olvidarFiltrosTabla();
     // Esc in "Filter all columns" clears it (an empty one stops a read going).

@@ -84,7 +84,7 @@ void TFNuevoTrigger::FormCreate() {
 }
 
 bool TFNuevoTrigger::eventFilter(QObject *o, QEvent *e) {
-    if (o == CBLBColumnas->viewport() && e->type() == QEvent::Resize) {
+    if (e->type() == QEvent::Resize && o == CBLBColumnas->viewport()) {
         // The list lays its rows out as if a vertical scroll bar might be needed, so two
         // cells share what is left of the width after one.
         const int ancho = CBLBColumnas->viewport()->width() -

@@ -133,9 +133,10 @@ void FilaFiltros::colocar() {
 }
 
 bool FilaFiltros::eventFilter(QObject *o, QEvent *ev) {
-    if (o == grid_->horizontalHeader()) {
-        if (ev->type() == QEvent::Resize)
-            colocar();
+    // The type first: the grid's header still sends events while the grid is being torn
+    // down, and asking the grid for its header then calls into a half-destroyed object.
+    if (ev->type() == QEvent::Resize && o == grid_->horizontalHeader()) {
+        colocar();
         return false;
     }
     auto *e = qobject_cast<QLineEdit *>(o);
