@@ -153,6 +153,7 @@ private:
     bool leyendo_ = false;    // a read under the watch below is going
     bool interrumpir_ = false; // the read going is to stop
     bool releer_ = false;      // another read follows the one going
+    bool contarAlFin_ = false; // the filtered count waits for the read going to end
     CuentaFiltrada cuenta_;
     // The multi-line editors of the open table's long-text columns, by column.
     QMap<int, QAbstractItemDelegate *> editoresMemo_;

@@ -215,6 +215,7 @@ void ParteDatos::LeerVigilado(const std::function<void()> &lectura) {
     leyendo_ = true;
     interrumpir_ = false;
     releer_ = false;
+    contarAlFin_ = false;
     {
         TramoEspera tramo(esperaLectura_);
         EscEnTodas esc([this] { interrumpir_ = true; });
@@ -224,6 +225,10 @@ void ParteDatos::LeerVigilado(const std::function<void()> &lectura) {
         } fin{leyendo_};
         lectura();
     }
+    if (contarAlFin_) {
+        contarAlFin_ = false;
+        iniciarCuenta();
+    }
     if (releer_)
         pausaFiltro_.start(); // keys came during the read: read again after their pause
 }
@@ -232,20 +237,28 @@ void ParteDatos::mostrarFiltros() {
     const FiltrosTabla &f = c_.LTable1.filtros();
     FiltrosDatos->show();
     // The edits hold what was typed; after a table click they show that table's filters.
-    for (int i = 0; i < FiltrosDatos->columnas() && i < c_.LTable1.fieldCount(); ++i) {
-        const auto t = f.columnas.find(c_.LTable1.field(i).name);
-        FiltrosDatos->ponerTexto(i, t != f.columnas.end() ? t->second : QString());
-        FiltrosDatos->marcarError(i, QString());
+    // Keys typed while the rows were read are newer than the read's filters: they stay.
+    if (!releer_) {
+        for (int i = 0; i < FiltrosDatos->columnas() && i < c_.LTable1.fieldCount(); ++i) {
+            const auto t = f.columnas.find(c_.LTable1.field(i).name);
+            FiltrosDatos->ponerTexto(i, t != f.columnas.end() ? t->second : QString());
+            FiltrosDatos->marcarError(i, QString());
+        }
+        if (EditFiltroTodas->text() != f.todas)
+            EditFiltroTodas->setText(f.todas);
     }
-    if (EditFiltroTodas->text() != f.todas)
-        EditFiltroTodas->setText(f.todas);
     QHeaderView *titulos = DBGDatos->horizontalHeader();
     const int col = f.orden == OrdenFiltro::Tabla ? -1 : c_.LTable1.fieldIndex(f.columnaOrden);
     titulos->setSortIndicatorShown(col >= 0);
     if (col >= 0)
         titulos->setSortIndicator(col, f.orden == OrdenFiltro::Ascendente ? Qt::AscendingOrder : Qt::DescendingOrder);
     titulos->viewport()->update();
-    iniciarCuenta();
+    // Rows shown while the read goes on: the count starts once it has ended (it would
+    // compete with the read, and say nothing of a stop still to come).
+    if (leyendo_)
+        contarAlFin_ = true;
+    else
+        iniciarCuenta();
 }
 
 void ParteDatos::iniciarCuenta() {

@@ -223,3 +223,37 @@ TEST_F(FiltrosDatos, AChangedRowIsPostedBeforeTheFilterReads) {
     EXPECT_EQ(columna(1), QStringList{"zz"});
     EXPECT_EQ(filas(path, QStringLiteral("SELECT s FROM t WHERE n = 10")), QStringList{"zz"});
 }
+
+// A filter that scans shows the rows it finds before the scan ends, and keys typed while it
+// goes on stop it and stay in the edit: the next read is of what was typed.
+TEST_F(FiltrosDatos, AScanShowsItsRowsAsFoundAndKeysTypedMeanwhileStay) {
+    TFPrincipal &v = abrirBase({"CREATE TABLE t(n INTEGER, s TEXT)",
+                                "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 400000) "
+                                "INSERT INTO t SELECT i, CASE WHEN i % 1000 = 0 THEN 'needle' ELSE 'hay' END FROM k"});
+    const std::function<bool()> delPanel = v.LTable1.mientrasLee;
+    v.LTable1.msAntesDeAtender = 0;
+    std::vector<int> vistas; // rows in the grid at each turn of the read
+    bool escrita = false;
+    v.LTable1.mientrasLee = [&] {
+        vistas.push_back(datos().ModeloDatos.rowCount());
+        // Once rows are on view, one more key, as the user would type it.
+        if (!escrita && vistas.back() > 0 && vistas.back() < 400) {
+            escrita = true;
+            QTest::keyClick(filtro(1), Qt::Key_E);
+        }
+        return delPanel();
+    };
+    escribir(filtro(1), QStringLiteral("needl"));
+    EXPECT_TRUE(escrita) << "no rows were on view before the read ended";
+    // The key stopped the read, stayed in the edit, and the read after its pause is of it.
+    EXPECT_EQ(filtro(1)->text(), QStringLiteral("needle"));
+    QTest::qWait(450);
+    v.LTable1.mientrasLee = delPanel;
+    QElapsedTimer t;
+    t.start();
+    while (datos().ModeloDatos.rowCount() != 400 && t.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_EQ(datos().ModeloDatos.rowCount(), 400);
+    EXPECT_EQ(v.LTable1.filtros().columnas.at(QStringLiteral("s")), QStringLiteral("needle"));
+    EXPECT_EQ(cuenta(), QStringLiteral(" Filtered: 400 of 400000 records"));
+}
