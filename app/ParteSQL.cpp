@@ -147,11 +147,11 @@ void ParteSQL::construirPanel() {
     BImprimirSQL->setIcon(GlifoImprimir());
     BMostrarHistory = boton(QStringLiteral("History"), "BMostrarHistory", PanelMemoSQL, QStringLiteral("Show SQL History"));
     BPararSQL = boton(QStringLiteral("Stop"), "BPararSQL", PanelMemoSQL, QStringLiteral("Stop the running query (Esc)"));
-    BEjecutarSQL->setIcon(PanelSQLQuery->style()->standardIcon(QStyle::SP_MediaPlay));
-    BPararSQL->setIcon(PanelSQLQuery->style()->standardIcon(QStyle::SP_MediaStop));
-    BOpenSQL->setIcon(PanelSQLQuery->style()->standardIcon(QStyle::SP_DialogOpenButton));
-    BSaveSQL->setIcon(PanelSQLQuery->style()->standardIcon(QStyle::SP_DialogSaveButton));
-    BEjecutarTodoSQL->setIcon(PanelSQLQuery->style()->standardIcon(QStyle::SP_MediaSeekForward));
+    BEjecutarSQL->setIcon(IconoEstandar(PanelSQLQuery, QStyle::SP_MediaPlay));
+    BPararSQL->setIcon(IconoEstandar(PanelSQLQuery, QStyle::SP_MediaStop));
+    BOpenSQL->setIcon(IconoEstandar(PanelSQLQuery, QStyle::SP_DialogOpenButton));
+    BSaveSQL->setIcon(IconoEstandar(PanelSQLQuery, QStyle::SP_DialogSaveButton));
+    BEjecutarTodoSQL->setIcon(IconoEstandar(PanelSQLQuery, QStyle::SP_MediaSeekForward));
     for (QPushButton *b : {BEjecutarSQL, BEjecutarTodoSQL, BPararSQL, BOpenSQL, BSaveSQL, BImprimirSQL, BMostrarHistory})
         barra->addWidget(b);
     barra->addStretch(1);

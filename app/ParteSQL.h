@@ -97,6 +97,11 @@ public:
     void BPararSQLClick();
     // The result grid's status line for where the query stands.
     void ActualizarEstadoSQL();
+    // The line as it was before a result started to be read, and put back when the read
+    // fails half-way (the rows it counted are gone with the result), as a statement that
+    // fails at once leaves it.
+    void GuardarEstadoSQL();
+    void RestaurarEstadoSQL();
     // A double click on a result cell whose text the grid shows only in part opens the
     // whole value, read-only.
     // The value window on a result cell; `siempre` false (a double click) opens it only
@@ -168,7 +173,8 @@ private:
     void GuardarResultadoAtendido(const QString &path);
     void guardarResultado(const QString &extension, const QString &tipo);
     // The result's reading, heard after the grid's model: the grid shows once rows
-    // arrive, the status line counts them, Stop goes off when the reading ends.
+    // arrive, Stop goes off and the status line says how it ended when the reading ends
+    // (while it goes on, the line counts the rows the model announces).
     void rowsFetched(int first, int count) override;
     void fetchEnded() override;
 
@@ -183,6 +189,9 @@ private:
     EsperaAtendida esperaSQL_;
     // Set by Stop until the next statement, read or save starts.
     bool paradaPedida_ = false;
+    // The status line and its tooltip before the result being read (GuardarEstadoSQL).
+    QString estadoAntesSQL_;
+    QString consejoAntesSQL_;
     // While a task of the window runs (EjecutarTareaAtendida).
     bool tareaEnCurso_ = false;
     // The script being run (null between runs).

@@ -71,12 +71,13 @@ void ParteSQL::conectarLectura() {
 
     // After the grid's model, which registered first.
     c_.LQuerySQL.addListener(this);
+    connect(ModeloSQL, &QAbstractItemModel::rowsInserted, this, [this] { ActualizarEstadoSQL(); });
     connect(DBGSQL, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &i) { ejecutarComando([&] { VerValorSQL(i); }); });
     connect(LecturaSQL, &LecturaResultado::fallo, this, [this](const QString &texto) {
         ponerEnCursoSQL(false);
         DBGSQL->hide();
-        ActualizarEstadoSQL();
+        RestaurarEstadoSQL();
         prompts().mensaje(QStringLiteral("SQL Error.\r") + texto);
     });
 }
@@ -84,7 +85,8 @@ void ParteSQL::conectarLectura() {
 void ParteSQL::rowsFetched(int, int) {
     if (DBGSQL->isHidden() && c_.LQuerySQL.recordCount() > 0)
         DBGSQL->show();
-    ActualizarEstadoSQL();
+    // The status line counts the rows as the grid is told of them (at most four times a
+    // second while reading), not after every slice; the end of a read always sets it.
 }
 
 void ParteSQL::fetchEnded() {
@@ -155,10 +157,21 @@ void ParteSQL::ActualizarEstadoSQL() {
     StatusBarLastSQL->setToolTip(ms >= 0 ? QStringLiteral("Rows read in %1 ms").arg(ms) : QString());
 }
 
+void ParteSQL::GuardarEstadoSQL() {
+    estadoAntesSQL_ = StatusBarLastSQL->text();
+    consejoAntesSQL_ = StatusBarLastSQL->toolTip();
+}
+
+void ParteSQL::RestaurarEstadoSQL() {
+    StatusBarLastSQL->setText(estadoAntesSQL_);
+    StatusBarLastSQL->setToolTip(consejoAntesSQL_);
+}
+
 void ParteSQL::EjecutarConsulta(const QString &sql, Sentencia preparada) {
     try {
         CursorEspera espera;
         TerminarLecturaSQL();
+        GuardarEstadoSQL();
         c_.LQuerySQL.close();
         c_.LQuerySQL.setSQL(sql);
         c_.LQuerySQL.setMemoryLimit(TechoMemoriaResultado(marco_.configuracion(), MemoriaFisica()));
@@ -181,7 +194,10 @@ void ParteSQL::EjecutarConsulta(const QString &sql, Sentencia preparada) {
     } catch (const AppError &e) {
         ponerEnCursoSQL(false);
         DBGSQL->hide();
-        ActualizarEstadoSQL();
+        if (c_.LQuerySQL.active())
+            ActualizarEstadoSQL();
+        else
+            RestaurarEstadoSQL();
         prompts().mensaje(QStringLiteral("SQL Error.\r") + e.texto());
     }
 }

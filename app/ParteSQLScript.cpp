@@ -140,6 +140,7 @@ void ParteSQL::JvLVScriptLogDblClick(const QModelIndex &index) {
 }
 
 bool ParteSQL::leerFilasScript(const QString &sql, QString *error) {
+    GuardarEstadoSQL();
     try {
         c_.LQuerySQL.close();
         c_.LQuerySQL.setSQL(sql);
@@ -161,6 +162,8 @@ bool ParteSQL::leerFilasScript(const QString &sql, QString *error) {
         }
     } catch (const AppError &e) {
         DBGSQL->hide();
+        // The rows counted so far went with the result.
+        RestaurarEstadoSQL();
         *error = e.texto();
         return false;
     }

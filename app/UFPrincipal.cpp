@@ -17,6 +17,7 @@
 #include "widgets/ColoresFijos.h"
 #include "widgets/Comandos.h"
 #include "widgets/Controles.h"
+#include "widgets/Glifos.h"
 #include "widgets/Paneles.h"
 #include "widgets/Prompts.h"
 #include "widgets/SqlEditor.h"
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -51,8 +53,8 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QPixmap icon(QStringLiteral(":/tarnwick/tarnwick64.png"));
-        p.drawPixmap(QRect(16, 4, 64, 64), icon);
+        static const QImage icono = ImagenPng(QStringLiteral(":/tarnwick/tarnwick64.png"));
+        p.drawImage(QRect(16, 4, 64, 64), icono);
         QFont f = font();
         f.setPixelSize(30);
         f.setBold(true);
@@ -85,13 +87,16 @@ static void registrarRecursos() { Q_INIT_RESOURCE(tarnwick); }
 
 QIcon TFPrincipal::IconoPrograma() {
     registrarRecursos();
-    // The drawing scales to any size where an SVG icon engine is installed; the pictures
-    // serve everywhere else.
-    QIcon icono;
-    icono.addFile(QStringLiteral(":/tarnwick/tarnwick.svg"));
-    icono.addFile(QStringLiteral(":/tarnwick/tarnwick64.png"));
-    icono.addFile(QStringLiteral(":/tarnwick/tarnwick256.png"));
-    return icono;
+    // The drawing scales to any size where Qt reads SVG; the pictures serve everywhere
+    // else. Decoding them waits until the window system first asks for the icon.
+    return IconoAlPintar([] {
+        QIcon icono;
+        if (QImageReader::supportedImageFormats().contains("svg"))
+            icono.addFile(QStringLiteral(":/tarnwick/tarnwick.svg"));
+        for (const char *png : {":/tarnwick/tarnwick64.png", ":/tarnwick/tarnwick256.png"})
+            icono.addPixmap(QPixmap::fromImage(ImagenPng(QString::fromLatin1(png))));
+        return icono;
+    });
 }
 
 TFPrincipal::TFPrincipal(const QStringList &args, QWidget *parent) : TFPrincipal(soloArchivos(args), parent) {}

@@ -442,6 +442,10 @@ constexpr size_t kRecientes = 8;
 
 inline size_t redondear(size_t n) { return (n + kPaginaSistema - 1) & ~(kPaginaSistema - 1); }
 
+// How far behind the end of the file the page cache is let go: pages this recent may
+// still be under writeback.
+constexpr size_t kRetrasoSoltar = 8 * RowStore::kPagina;
+
 } // namespace
 
 void RowStore::setDesborde(size_t memoria, size_t disco, const QString &carpeta) {
@@ -533,7 +537,24 @@ const uint8_t *RowStore::escribirEnArchivo(const uint8_t *p, size_t bytes) {
     if (m == MAP_FAILED)
         fallar(errno);
     finArchivo_ = inicio + redondear(bytes);
+    soltarCache(inicio);
     return static_cast<const uint8_t *>(m);
+}
+
+void RowStore::soltarCache(size_t inicio) {
+    // The file's pages go to the disk as soon as they are written, and the page cache lets
+    // them go a few pages later, once written: a result of gigabytes then passes through
+    // a few megabytes of the cache, which the kernel hands back for the next pages,
+    // instead of taking fresh memory for every page (and pushing every other file out of
+    // the cache). A page read back later comes from the disk; one still dirty, or shown
+    // on screen, is simply kept (neither call ever drops data). Both are only advice:
+    // tmpfs and file systems without them ignore them.
+    ::sync_file_range(fd_, off_t(inicio), off_t(finArchivo_ - inicio), SYNC_FILE_RANGE_WRITE);
+    if (finArchivo_ < soltado_ + kRetrasoSoltar + kPagina)
+        return;
+    const size_t hasta = finArchivo_ - kRetrasoSoltar;
+    ::posix_fadvise(fd_, off_t(soltado_), off_t(hasta - soltado_), POSIX_FADV_DONTNEED);
+    soltado_ = hasta;
 }
 
 void RowStore::cerrarPagina() {
@@ -640,6 +661,7 @@ void RowStore::cerrarArchivo() {
         ::close(fd_);
     fd_ = -1;
     finArchivo_ = 0;
+    soltado_ = 0;
     if (buffer_)
         devolverChunk(buffer_);
     buffer_ = nullptr;

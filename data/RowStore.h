@@ -171,6 +171,9 @@ private:
     void abrirArchivo();
     void cerrarPagina();
     const uint8_t *escribirEnArchivo(const uint8_t *p, size_t bytes);
+    // Starts the writeback of the bytes written from `inicio` on, and lets the page cache
+    // go of those written some pages before.
+    void soltarCache(size_t inicio);
     void materializar();
     [[noreturn]] void fallar(int err);
     void cerrarArchivo();
@@ -203,6 +206,7 @@ private:
     QString fallo_;                // why the file failed
     int fd_ = -1;
     size_t finArchivo_ = 0;        // bytes written
+    size_t soltado_ = 0;           // bytes let go from the page cache (see escribirEnArchivo)
     std::vector<Pagina> paginas_;
     size_t filasPaginadas_ = 0;    // rows held in pages (after the in-memory ones)
     uint8_t *buffer_ = nullptr;    // the page being filled, a chunk of its own

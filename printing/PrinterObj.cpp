@@ -39,17 +39,25 @@ void THeaderOrFooter::setLineNr(int n) {
     LineNr_ = n;
 }
 
-TPrinterObj::TPrinterObj(QWidget *owner, std::unique_ptr<PrintDevice> device)
-    : owner_(owner), device_(device ? std::move(device) : std::make_unique<QtPrintDevice>()) {
+TPrinterObj::TPrinterObj(QWidget *owner, std::unique_ptr<PrintDevice> device) : owner_(owner) {
     for (int i = 1; i <= NumHeaderFields; ++i)
         fields_.emplace_back(i);
     ReportFont = arial10();
     HeaderFont = arial10();
     ResetHeaderFields();
-    device_->setCopies(1);
-    device_->setLandscape(false);
-    if (device_->available())
-        computePrintArea();
+    if (device)
+        setDevice(std::move(device));
+}
+
+PrintDevice &TPrinterObj::dev() const {
+    if (!device_) {
+        // The system's printers are asked for the first time something needs them (a
+        // print, a measure): making Qt's printer reaches the print system, which a window
+        // that never prints should not wait for at start-up.
+        auto *self = const_cast<TPrinterObj *>(this);
+        self->setDevice(std::make_unique<QtPrintDevice>());
+    }
+    return *device_;
 }
 
 TPrinterObj::~TPrinterObj() {
@@ -74,7 +82,8 @@ void TPrinterObj::setNrofCopies(int n) {
         throw AppError(QString::fromLatin1(kCambioMientrasImprime));
     if (n <= 0)
         throw AppError(QStringLiteral("The # copies should be > 0"));
-    device_->setCopies(n);
+    if (device_)
+        device_->setCopies(n);
     copies_ = n;
 }
 
@@ -138,7 +147,7 @@ QString TPrinterObj::pageNumberText(int page) const {
 // ---- Running a report ------------------------------------------------------------------
 
 void TPrinterObj::needPrinter() const {
-    if (!device_->available())
+    if (!dev().available())
         throw AppError(QStringLiteral("No printer found, please install first a printer"));
 }
 
@@ -152,15 +161,15 @@ bool TPrinterObj::ShowPrintDialog() {
     o.minPage = 1;
     o.maxPage = 1000;
     o.copies = copies_;
-    device_->setLandscape(landscape_);
-    if (!prompts().imprimir(device_->qprinter(), o))
+    dev().setLandscape(landscape_);
+    if (!prompts().imprimir(dev().qprinter(), o))
         return false;
-    device_->printerChanged();
+    dev().printerChanged();
     needPrinter();
     fromPage_ = o.fromPage > 0 ? o.fromPage : 0;
     toPage_ = o.fromPage > 0 ? std::max(o.toPage, 0) : 0;
     // The orientation chosen in the dialog is the report's.
-    landscape_ = device_->landscape();
+    landscape_ = dev().landscape();
     setNrofCopies(o.copies);
     return true;
 }
@@ -171,14 +180,14 @@ void TPrinterObj::BeginReport() {
     needPrinter();
     workingFont_ = ReportFont;
     pageNr_ = 1;
-    if (device_->landscape() != landscape_)
-        device_->setLandscape(landscape_);
+    if (dev().landscape() != landscape_)
+        dev().setLandscape(landscape_);
     QString title = QStringLiteral("Tarnwick");
     if (!fields_[0].Text.isEmpty())
         title += QStringLiteral(": ") + fields_[0].Text;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     try {
-        device_->beginJob(title);
+        dev().beginJob(title);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
@@ -214,7 +223,7 @@ void TPrinterObj::attend(int page) {
 void TPrinterObj::startPage() {
     // Pages outside the range are laid out but get no sheet.
     if (busy_ && PageInRange()) {
-        device_->newSheet();
+        dev().newSheet();
         sheetInJob_ = true;
     }
     printHeaderAndFooter();
@@ -225,7 +234,7 @@ void TPrinterObj::EndReport() {
         return;
     busy_ = false;
     QApplication::restoreOverrideCursor();
-    device_->endJob();
+    dev().endJob();
 }
 
 void TPrinterObj::AbortReport() {
@@ -233,29 +242,32 @@ void TPrinterObj::AbortReport() {
         return;
     busy_ = false;
     QApplication::restoreOverrideCursor();
-    device_->abortJob();
+    dev().abortJob();
 }
 
 bool TPrinterObj::PageInRange() const {
     return pageNr_ >= fromPage_ && (toPage_ <= 0 || pageNr_ <= toPage_);
 }
 
-bool TPrinterObj::Landscape() const { return busy_ ? device_->landscape() : landscape_; }
+bool TPrinterObj::Landscape() const { return busy_ ? dev().landscape() : landscape_; }
 
 void TPrinterObj::setLandscape(bool on) {
     if (!busy_) {
         landscape_ = on;
-        device_->setLandscape(on);
-        if (device_->available())
-            computePrintArea();
+        // A printer not made yet takes the orientation when it is.
+        if (device_) {
+            device_->setLandscape(on);
+            if (device_->available())
+                computePrintArea();
+        }
         return;
     }
-    if (device_->landscape() == on)
+    if (dev().landscape() == on)
         return;
     // The device turns the next sheet; pages outside the range are turned as well, so
     // that they break exactly where a full print would.
     attend(pageNr_ + 1);
-    device_->setLandscape(on);
+    dev().setLandscape(on);
     computePrintArea();
     ++pageNr_;
     startPage();
@@ -263,23 +275,30 @@ void TPrinterObj::setLandscape(bool on) {
 
 // ---- Geometry ------------------------------------------------------------------------
 
-int TPrinterObj::mmToPixelsX(float mm) const { return redondear(double(mm) * device_->resolutionX() / 25.4); }
-int TPrinterObj::mmToPixelsY(float mm) const { return redondear(double(mm) * device_->resolutionY() / 25.4); }
-float TPrinterObj::pixelsToMmX(int px) const { return float(px * 25.4 / device_->resolutionX()); }
-float TPrinterObj::pixelsToMmY(int px) const { return float(px * 25.4 / device_->resolutionY()); }
+int TPrinterObj::mmToPixelsX(float mm) const { return redondear(double(mm) * dev().resolutionX() / 25.4); }
+int TPrinterObj::mmToPixelsY(float mm) const { return redondear(double(mm) * dev().resolutionY() / 25.4); }
+float TPrinterObj::pixelsToMmX(int px) const { return float(px * 25.4 / dev().resolutionX()); }
+float TPrinterObj::pixelsToMmY(int px) const { return float(px * 25.4 / dev().resolutionY()); }
 
 void TPrinterObj::computePrintArea() {
-    const QSize physical = device_->physicalSize();
-    const QPoint offset = device_->printingOffset();
-    const QSize page = device_->pageSize();
+    const QSize physical = dev().physicalSize();
+    const QPoint offset = dev().printingOffset();
+    const QSize page = dev().pageSize();
     right_ = std::min(physical.width() - mmToPixelsX(RightMargin) - offset.x(), page.width());
     bottom_ = std::min(physical.height() - mmToPixelsY(BottomMargin) - offset.y(), page.height());
     left_ = std::max(mmToPixelsX(LeftMargin) - offset.x(), 0);
     top_ = std::max(mmToPixelsY(TopMargin) - offset.y(), 0);
 }
 
-float TPrinterObj::PrintWidth() const { return pixelsToMmX(right_ - left_); }
-float TPrinterObj::PrintHeight() const { return pixelsToMmY(bottom_ - top_); }
+// The print area is known once the printer is made.
+float TPrinterObj::PrintWidth() const {
+    dev();
+    return pixelsToMmX(right_ - left_);
+}
+float TPrinterObj::PrintHeight() const {
+    dev();
+    return pixelsToMmY(bottom_ - top_);
+}
 
 // ---- Header and footer -----------------------------------------------------------------
 
@@ -303,7 +322,7 @@ void TPrinterObj::printField(int n, float y) {
 void TPrinterObj::printHeaderAndFooter() {
     computePrintArea();
     const float currentX = CurrentX;
-    device_->setFont(HeaderFont);
+    dev().setFont(HeaderFont);
     setPen(HeaderLineWidth, HeaderLineColor, Qt::white);
     headerBottom_ = 0;
     footerTop_ = PrintHeight();
@@ -337,7 +356,7 @@ void TPrinterObj::printHeaderAndFooter() {
     if (DrawBoxAroundHeader)
         DrawBox(false, 0, -w, PrintWidth(), headerBottom_ - w);
 
-    device_->setFont(workingFont_);
+    dev().setFont(workingFont_);
     CurrentY = headerBottom_;
     // The frame's bottom line lies just above HeaderBottom; a body title or a table head
     // (drawn on an opaque background) starting right there would cover it.
@@ -352,13 +371,13 @@ void TPrinterObj::printHeaderAndFooter() {
 int TPrinterObj::LineCount(const QString &text) { return int(text.count(QLatin1String("\r\n"))) + 1; }
 
 float TPrinterObj::TextHeight(const QString &text) const {
-    return LineCount(text) * pixelsToMmY(device_->textHeight(QStringLiteral("H")));
+    return LineCount(text) * pixelsToMmY(dev().textHeight(QStringLiteral("H")));
 }
 
 float TPrinterObj::TextWidth(const QString &text) const {
     int widest = 0;
     for (const QString &line : text.split(QLatin1String("\r\n")))
-        widest = std::max(widest, device_->textWidth(line));
+        widest = std::max(widest, dev().textWidth(line));
     return pixelsToMmX(widest);
 }
 
@@ -370,9 +389,9 @@ void TPrinterObj::PrintTextBlock(const QString &text, int alignment, float x, fl
     CurrentX = x + width;
     if (!PageInRange())
         return;
-    const int lineHeight = device_->textHeight(QStringLiteral("H"));
+    const int lineHeight = dev().textHeight(QStringLiteral("H"));
     for (const QString &line : text.split(QLatin1String("\r\n"))) {
-        const int lw = device_->textWidth(line);
+        const int lw = dev().textWidth(line);
         int lx;
         if (alignment == 0)
             lx = px + penWidth_;
@@ -380,17 +399,17 @@ void TPrinterObj::PrintTextBlock(const QString &text, int alignment, float x, fl
             lx = px + pw - lw - penWidth_;
         else
             lx = px + (pw - lw) / 2;
-        device_->drawText(QPoint(lx, py), line, background_, nullptr);
+        dev().drawText(QPoint(lx, py), line, background_, nullptr);
         py += lineHeight;
     }
 }
 
 void TPrinterObj::PrintCell(const QString &text, int x, int alignment, int width, int y) {
-    const int h = device_->textHeight(text);
+    const int h = dev().textHeight(text);
     CurrentY = yFromPosition(y + h);
     if (!PageInRange())
         return;
-    const int tw = device_->textWidth(text);
+    const int tw = dev().textWidth(text);
     int tx;
     if (alignment == 0)
         tx = x;
@@ -399,20 +418,20 @@ void TPrinterObj::PrintCell(const QString &text, int x, int alignment, int width
     else
         tx = x + (width - tw) / 2;
     const QRect clip(x, y, std::max(width, 0), h);
-    device_->drawText(QPoint(tx, y), text, background_, &clip);
+    dev().drawText(QPoint(tx, y), text, background_, &clip);
 }
 
 void TPrinterObj::PrintTextAt(const QString &text, int x, int alignment, int y) {
     if (!PageInRange())
         return;
-    const int tw = device_->textWidth(text);
+    const int tw = dev().textWidth(text);
     const int tx = alignment == 0 ? x - tw : alignment == 1 ? x : x - tw / 2;
-    device_->drawText(QPoint(tx, y), text, background_, nullptr);
+    dev().drawText(QPoint(tx, y), text, background_, nullptr);
 }
 
 void TPrinterObj::DrawRect(const QRect &rect, bool filled) {
     if (PageInRange())
-        device_->drawRect(rect, penWidth_, penColor_, filled ? &background_ : nullptr);
+        dev().drawRect(rect, penWidth_, penColor_, filled ? &background_ : nullptr);
 }
 
 void TPrinterObj::DrawBox(bool filled, float left, float top, float right, float bottom) {
@@ -421,5 +440,5 @@ void TPrinterObj::DrawBox(bool filled, float left, float top, float right, float
 
 void TPrinterObj::DrawLine(int x1, int y1, int x2, int y2, const QColor &color) {
     if (PageInRange())
-        device_->drawLine(QPoint(x1, y1), QPoint(x2, y2), penWidth_, color);
+        dev().drawLine(QPoint(x1, y1), QPoint(x2, y2), penWidth_, color);
 }

@@ -69,14 +69,17 @@ public:
     static constexpr int NumHeaderFields = 8;
 
     // `owner` is the window the print dialog belongs to. Without a device the printer
-    // works on the system's printers (QtPrintDevice). Creation never fails: a machine
-    // without any printer is told so when it tries to print.
+    // works on the system's printers (QtPrintDevice), made the first time it is needed:
+    // creation costs nothing and never fails, and a machine without any printer is told
+    // so when it tries to print.
     explicit TPrinterObj(QWidget *owner, std::unique_ptr<PrintDevice> device = nullptr);
     ~TPrinterObj();
     TPrinterObj(const TPrinterObj &) = delete;
     TPrinterObj &operator=(const TPrinterObj &) = delete;
 
-    PrintDevice &device() { return *device_; }
+    PrintDevice &device() { return dev(); }
+    // Whether the device is made yet (the system's printer is made on first use).
+    bool hasDevice() const { return bool(device_); }
     // Replaces the device (not while busy).
     void setDevice(std::unique_ptr<PrintDevice> device);
 
@@ -190,6 +193,9 @@ private:
     void printHeaderAndFooter();
     void printField(int n, float y);
     void needPrinter() const;
+    // The device, made (QtPrintDevice, with the copies and orientation set so far) the
+    // first time it is asked for.
+    PrintDevice &dev() const;
     void setPen(int width, const QColor &color, const QColor &background);
     // A body's title centred on `centre` at `y` ("  (continued)" after a page break);
     // returns the y below it (`y` itself for no title).
@@ -199,7 +205,7 @@ private:
     int roomNeeded(int keepTogether, int count) const;
 
     QWidget *owner_;
-    std::unique_ptr<PrintDevice> device_;
+    std::unique_ptr<PrintDevice> device_; // null until first needed
     std::vector<THeaderOrFooter> fields_;
     int copies_ = 1;
     bool landscape_ = false;

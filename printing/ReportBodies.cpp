@@ -160,12 +160,12 @@ int TPrinterObj::printBodyTitle(const QString &title, bool continued, int centre
     if (title.isEmpty())
         return y;
     PrintTextAt(continued ? title + kContinuado : title, centre, 2, y);
-    const int h = device_->textHeight(QStringLiteral("N"));
+    const int h = dev().textHeight(QStringLiteral("N"));
     return y + h + h / 5;
 }
 
 int TPrinterObj::roomNeeded(int keepTogether, int count) const {
-    const int h = device_->textHeight(QStringLiteral("N"));
+    const int h = dev().textHeight(QStringLiteral("N"));
     int room = h + 2 * (h / 5);
     if (keepTogether > 0 && count % keepTogether == 0)
         room += (keepTogether - 1) * h;
@@ -174,9 +174,9 @@ int TPrinterObj::roomNeeded(int keepTogether, int count) const {
 
 void TPrinterObj::PrintLines(const QString &title, const QStringList &lines, float left, float width, bool boxed,
                              int keepTogether) {
-    const int h = device_->textHeight(QStringLiteral("N"));
+    const int h = dev().textHeight(QStringLiteral("N"));
     const int g = h / 5;
-    const int n = device_->textWidth(QStringLiteral("N"));
+    const int n = dev().textWidth(QStringLiteral("N"));
     if (!(left > 0))
         left = 0;
     if (!(width > 0))
@@ -210,13 +210,13 @@ void TPrinterObj::PrintLines(const QString &title, const QStringList &lines, flo
     titulo();
     for (const QString &line : lines) {
         probarSalto();
-        if (device_->textWidth(line) <= textoDer - textoIzq) {
+        if (dev().textWidth(line) <= textoDer - textoIzq) {
             PrintCell(line, textoIzq, 0, textoDer - textoIzq, y);
             ++c;
         } else {
             int x = textoIzq;
             for (const QString &pieza : piezas(line)) {
-                const int ancho = device_->textWidth(pieza);
+                const int ancho = dev().textWidth(pieza);
                 if (x + ancho > textoDer && x > textoIzq) {
                     y += h;
                     probarSalto();
@@ -249,9 +249,9 @@ void TPrinterObj::PrintListView(const QString &title, const QTreeWidget &list, c
 void TPrinterObj::PrintTable(const QString &title, const ReportTableSource &source, const QColor &headerBackground,
                              const QColor &colorA, const QColor &colorB, int keepTogether) {
     const bool apaisadoAntes = Landscape();
-    const int h = device_->textHeight(QStringLiteral("N"));
+    const int h = dev().textHeight(QStringLiteral("N"));
     const int g = h / 5;
-    const int n = device_->textWidth(QStringLiteral("N"));
+    const int n = dev().textWidth(QStringLiteral("N"));
     const bool lineasHorizontales = !esBlanco(colorA);
     const bool lineasVerticales = !esBlanco(colorB);
 
@@ -263,7 +263,7 @@ void TPrinterObj::PrintTable(const QString &title, const ReportTableSource &sour
     QStringList textos;
     for (int k = 0; k < nc; ++k)
         if (cols[k].takesPart)
-            ancho[size_t(k)] = device_->textWidth(textoCelda(cols[k].title));
+            ancho[size_t(k)] = dev().textWidth(textoCelda(cols[k].title));
     const int filas = source.rowCount();
     // Measuring every row of a long table takes a while before the first page is done.
     for (int r = 0; r < filas; ++r) {
@@ -272,7 +272,7 @@ void TPrinterObj::PrintTable(const QString &title, const ReportTableSource &sour
         source.row(r, textos);
         for (int k = 0; k < nc && k < textos.size(); ++k)
             if (cols[k].takesPart)
-                ancho[size_t(k)] = std::max<qint64>(ancho[size_t(k)], device_->textWidth(textoCelda(textos[k])));
+                ancho[size_t(k)] = std::max<qint64>(ancho[size_t(k)], dev().textWidth(textoCelda(textos[k])));
     }
     auto posiciones = [&] {
         qint64 x = left_;

@@ -3,11 +3,14 @@
 
 #include "data/AppError.h"
 #include "data/SqliteConnection.h"
+#include "widgets/Glifos.h"
 #include "widgets/Prompts.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <new>
 
@@ -45,6 +48,9 @@ TarnwickApp::TarnwickApp(int &argc, char **argv) : QApplication(argc, argv) {
     // The name only: Qt appends a display name, when one is set, to every window title,
     // and each window's title is its caption alone.
     setApplicationName(QStringLiteral("Tarnwick"));
+    // The style the platform (or -style) chose, with a few icons made only when shown.
+    if (QStyle *base = QStyleFactory::create(style()->name()))
+        setStyle(EstiloConIconosAlPintar(base));
 }
 
 bool TarnwickApp::notify(QObject *receiver, QEvent *event) {

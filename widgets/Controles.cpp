@@ -1,6 +1,7 @@
 // The shared control builders (see Controles.h).
 #include "widgets/Controles.h"
 
+#include "widgets/Glifos.h"
 #include "widgets/Paneles.h"
 
 #include <QFont>
@@ -25,7 +26,7 @@ QPushButton *boton(const QString &caption, const char *name, QWidget *parent, co
 
 QToolButton *glifo(QStyle::StandardPixmap icon, const QString &hint, const char *name, QWidget *parent, int size) {
     auto *b = nombrar(new QToolButton(parent), name);
-    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIcon(IconoEstandar(parent, icon));
     b->setToolTip(hint);
     b->setAccessibleName(hint);
     b->setFixedSize(size, size);

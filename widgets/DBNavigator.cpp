@@ -5,6 +5,7 @@
 #include "data/AppError.h"
 #include "widgets/ColoresFijos.h"
 #include "widgets/Comandos.h"
+#include "widgets/Glifos.h"
 #include "widgets/Prompts.h"
 #include "widgets/TableDataController.h"
 
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QToolButton>
 
 namespace {
@@ -110,9 +112,12 @@ DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent) {
         botones_[i] = btn;
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Drawn when first painted (and again after a palette change).
     SeguirPaleta(this, [this] {
         for (int i = 0; i < NumBotones; ++i)
-            botones_[i]->setIcon(glifo(Boton(i), QApplication::palette(this)));
+            botones_[i]->setIcon(IconoAlPintar([w = QPointer<DBNavigator>(this), i] {
+                return glifo(Boton(i), w ? QApplication::palette(w) : QApplication::palette());
+            }));
     });
     actualizar();
 }

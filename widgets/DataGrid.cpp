@@ -175,12 +175,14 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent) {
     h->setDefaultSectionSize(150);
     h->setFixedHeight(kAltoFila);
 
+    // Every row is one height, never measured nor dragged taller: the indicator column
+    // costs the same for ten million rows as for ten.
     QHeaderView *v = verticalHeader();
     v->setSectionsClickable(false);
     v->setHighlightSections(false);
     v->setMinimumSectionSize(6);
     v->setDefaultSectionSize(kAltoFila);
-    v->setSectionResizeMode(QHeaderView::Interactive);
+    v->setSectionResizeMode(QHeaderView::Fixed);
     v->setFixedWidth(kAnchoIndicador);
 
     botonColumnas_ = new BotonEsquina(this);

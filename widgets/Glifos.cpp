@@ -1,8 +1,16 @@
 // Glyphs drawn when the icon theme has none (see Glifos.h).
 #include "widgets/Glifos.h"
 
+#include <QApplication>
+#include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -34,14 +42,91 @@ QPixmap impresora(int lado) {
     return pm;
 }
 
+// The engine of IconoAlPintar: every call goes to the icon made at the first one.
+class MotorAlPintar : public QIconEngine {
+public:
+    struct Estado {
+        std::function<QIcon()> hacer;
+        QIcon icono;
+    };
+    explicit MotorAlPintar(std::shared_ptr<Estado> e) : e_(std::move(e)) {}
+
+    void paint(QPainter *p, const QRect &r, QIcon::Mode m, QIcon::State s) override {
+        icono().paint(p, r, Qt::AlignCenter, m, s);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode m, QIcon::State s) override { return icono().actualSize(size, m, s); }
+    QPixmap pixmap(const QSize &size, QIcon::Mode m, QIcon::State s) override { return icono().pixmap(size, m, s); }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode m, QIcon::State s, qreal escala) override {
+        return icono().pixmap(size, escala, m, s);
+    }
+    QList<QSize> availableSizes(QIcon::Mode m, QIcon::State s) override { return icono().availableSizes(m, s); }
+    QString iconName() override { return icono().name(); }
+    // Asked when a button sizes itself: answered without making the icon.
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("TarnwickAlPintar"); }
+    QIconEngine *clone() const override { return new MotorAlPintar(e_); }
+
+private:
+    const QIcon &icono() {
+        if (e_->hacer) {
+            const std::function<QIcon()> hacer = std::move(e_->hacer);
+            e_->hacer = nullptr;
+            e_->icono = hacer();
+        }
+        return e_->icono;
+    }
+    std::shared_ptr<Estado> e_;
+};
+
 } // namespace
 
+QIcon IconoAlPintar(std::function<QIcon()> hacer) {
+    auto e = std::make_shared<MotorAlPintar::Estado>();
+    e->hacer = std::move(hacer);
+    return QIcon(new MotorAlPintar(std::move(e)));
+}
+
+QIcon IconoEstandar(const QWidget *w, QStyle::StandardPixmap sp) {
+    return IconoAlPintar([w = QPointer<const QWidget>(w), sp] {
+        const QStyle *estilo = w ? w->style() : QApplication::style();
+        return estilo->standardIcon(sp, nullptr, w.data());
+    });
+}
+
+namespace {
+
+class EstiloAlPintar : public QProxyStyle {
+public:
+    explicit EstiloAlPintar(QStyle *base) : QProxyStyle(base) {}
+
+    QIcon standardIcon(StandardPixmap sp, const QStyleOption *opcion, const QWidget *w) const override {
+        if (opcion || (sp != SP_ToolBarHorizontalExtensionButton && sp != SP_ToolBarVerticalExtensionButton))
+            return QProxyStyle::standardIcon(sp, opcion, w);
+        return IconoAlPintar([estilo = QPointer<const QStyle>(baseStyle()), w = QPointer<const QWidget>(w), sp] {
+            const QStyle *s = estilo ? estilo.data() : QApplication::style();
+            return s->standardIcon(sp, nullptr, w.data());
+        });
+    }
+};
+
+} // namespace
+
+QStyle *EstiloConIconosAlPintar(QStyle *base) { return new EstiloAlPintar(base); }
+
+QImage ImagenPng(const QString &ruta) {
+    QImageReader lector(ruta, "png");
+    lector.setAutoDetectImageFormat(false);
+    return lector.read();
+}
+
 QIcon GlifoImprimir() {
-    const QIcon tema = QIcon::fromTheme(QStringLiteral("document-print"));
-    if (!tema.isNull() && !tema.availableSizes().isEmpty())
-        return tema;
-    QIcon icono;
-    for (int lado : {16, 24, 32})
-        icono.addPixmap(impresora(lado));
-    return icono;
+    return IconoAlPintar([] {
+        const QIcon tema = QIcon::fromTheme(QStringLiteral("document-print"));
+        if (!tema.isNull() && !tema.availableSizes().isEmpty())
+            return tema;
+        QIcon icono;
+        for (int lado : {16, 24, 32})
+            icono.addPixmap(impresora(lado));
+        return icono;
+    });
 }

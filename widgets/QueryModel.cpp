@@ -8,8 +8,18 @@
 #include <QPainter>
 #include <QPixmap>
 
+namespace {
+// The shortest time between two announcements of new rows.
+constexpr int kIntervaloAnuncioMs = 250;
+} // namespace
+
 QueryModel::QueryModel(SqliteQuery *query, QObject *parent) : QAbstractTableModel(parent), query_(query) {
     query_->addListener(this);
+    anuncio_.setSingleShot(true);
+    connect(&anuncio_, &QTimer::timeout, this, [this] {
+        if (query_)
+            anunciarFilas();
+    });
 }
 
 QueryModel::~QueryModel() {
@@ -20,6 +30,7 @@ QueryModel::~QueryModel() {
 void QueryModel::queryScrolled() { emit filaActualMovida(query_->currentRow()); }
 
 void QueryModel::queryClosing() {
+    anuncio_.stop();
     if (!reseteando_) {
         reseteando_ = true;
         beginResetModel();
@@ -44,12 +55,15 @@ void QueryModel::reiniciar() {
 }
 
 void QueryModel::filasLeidas() {
-    constexpr qint64 kIntervaloMs = 250;
-    if (filas_ == 0 || !ultimoAnuncio_.isValid() || ultimoAnuncio_.elapsed() >= kIntervaloMs)
+    const qint64 desde = ultimoAnuncio_.isValid() ? ultimoAnuncio_.elapsed() : kIntervaloAnuncioMs;
+    if (filas_ == 0 || desde >= kIntervaloAnuncioMs)
         anunciarFilas();
+    else if (!anuncio_.isActive())
+        anuncio_.start(int(kIntervaloAnuncioMs - desde));
 }
 
 void QueryModel::anunciarFilas() {
+    anuncio_.stop();
     const int n = query_->active() ? query_->recordCount() : 0;
     if (reseteando_ || n <= filas_)
         return;

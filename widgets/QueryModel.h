@@ -11,10 +11,12 @@
 // enlazarGrilla). The owner's own handlers of those events run after the model's.
 //
 // While the query reads its rows in slices, the model shows the rows read so far and
-// tells the views of new ones in batches (the first rows at once, then at most about
-// four times a second, and the rest when the reading ends): each announcement costs a
-// view work in proportion to all its rows, so announcing every slice of a ten-million-row
-// read would cost more than the reading.
+// tells the views of new ones in batches (the first rows at once, then from a timer at
+// most four times a second, and the rest when the reading ends): each announcement costs
+// a view a repaint and work in proportion to all its rows, so announcing every slice of a
+// ten-million-row read would cost more than the reading. Rows read by a slice are
+// announced within a quarter of a second even when no slice follows (a paused read).
+// Whoever shows a count of the rows keeps step by listening to rowsInserted.
 #pragma once
 
 #include "data/RowStore.h"
@@ -23,6 +25,7 @@
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QTimer>
 
 class DataGrid;
 
@@ -74,6 +77,8 @@ private:
     // Rows the views know of, and when they were last told.
     int filas_ = 0;
     QElapsedTimer ultimoAnuncio_;
+    // The next announcement of rows already read.
+    QTimer anuncio_;
 };
 
 // At most this many characters of a text value are shown in a grid cell.

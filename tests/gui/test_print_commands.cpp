@@ -112,6 +112,10 @@ TEST_F(ImprimirTest, PrinterIsSetUpAtStartUp) {
     EXPECT_EQ(prn.HeaderField(2).Alignment, 1);
     EXPECT_EQ(prn.HeaderField(2).LineNr(), 2);
     EXPECT_FALSE(prn.Busy());
+    // The print system is reached at the first print (or measure), not at start-up.
+    EXPECT_FALSE(prn.hasDevice());
+    EXPECT_GT(prn.PrintWidth(), 150.0f) << "a page less the margins, measured once the printer is made";
+    EXPECT_TRUE(prn.hasDevice());
     EXPECT_TRUE(prn.device().available()) << "Qt's file printer is there even without a printer";
     EXPECT_TRUE(p.mensajes().isEmpty());
 }

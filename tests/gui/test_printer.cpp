@@ -124,6 +124,20 @@ TEST_F(ImpresoraTest, ErrorsCarryTheirMessages) {
     EXPECT_FALSE(sinImpresora.Busy());
 }
 
+TEST_F(ImpresoraTest, TheSystemsPrinterIsMadeAtFirstUseWithTheSettingsGivenBefore) {
+    TPrinterObj tarde(&owner);
+    tarde.setLandscape(true);
+    tarde.setNrofCopies(3);
+    EXPECT_FALSE(tarde.hasDevice());
+    EXPECT_TRUE(tarde.Landscape());
+    PrintDevice &d = tarde.device();
+    EXPECT_TRUE(tarde.hasDevice());
+    EXPECT_TRUE(d.landscape());
+    EXPECT_EQ(d.copies(), 3);
+    // The print area follows the orientation: wider than tall.
+    EXPECT_GT(tarde.PrintWidth(), tarde.PrintHeight());
+}
+
 TEST_F(ImpresoraTest, DefaultsAndResetHeaderFields) {
     EXPECT_EQ(prn->PageNrField, 8);
     EXPECT_EQ(prn->HeaderField(8).LineNr(), -1);

@@ -34,6 +34,15 @@ void pausa(sqlite3_context *ctx, int, sqlite3_value **argv) {
     sqlite3_result_value(ctx, argv[0]);
 }
 
+// falla(x) is pausa(x) that fails on the row where x is 600: a read that fails half-way.
+void falla(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    if (sqlite3_value_int(argv[0]) == 600) {
+        sqlite3_result_error(ctx, "row 600 cannot be read", -1);
+        return;
+    }
+    pausa(ctx, argc, argv);
+}
+
 class ResultadosGrandes : public VentanaTest {
 protected:
     TFPrincipal &abrir() {
@@ -42,6 +51,7 @@ protected:
                                            "WHERE x < 1000) INSERT INTO t SELECT x, 'row ' || x FROM c"});
         TFPrincipal &v = iniciar({db});
         sqlite3_create_function(v.LConn.handle(), "pausa", 1, SQLITE_UTF8, nullptr, pausa, nullptr, nullptr);
+        sqlite3_create_function(v.LConn.handle(), "falla", 1, SQLITE_UTF8, nullptr, falla, nullptr, nullptr);
         return v;
     }
     void ejecutar(const QString &texto) {
@@ -79,6 +89,50 @@ TEST_F(ResultadosGrandes, ExecuteShowsTheFirstRowsAndReadsTheRestWithARunningCou
     EXPECT_EQ(v.LQuerySQL.cellAt(999, 0).integer, 1000);
     EXPECT_EQ(v.sql().StatusBarLastSQL->text(), QStringLiteral(" Records: 1/1000"));
     EXPECT_TRUE(v.sql().StatusBarLastSQL->toolTip().startsWith(QStringLiteral("Rows read in ")));
+    EXPECT_FALSE(v.sql().BPararSQL->isEnabled());
+    EXPECT_FALSE(sentenciaAbierta());
+}
+
+TEST_F(ResultadosGrandes, TheRunningCountIsTheGridsAndTheLastOneIsExact) {
+    TFPrincipal &v = abrir();
+    ejecutar(lenta());
+    const QAbstractItemModel *modelo = v.sql().DBGSQL->model();
+    const QLabel *estado = v.sql().StatusBarLastSQL;
+    auto cuenta = [](int n) { return QStringLiteral(" Records: 1/%1%2").arg(n).arg(QChar(0x2026)); };
+    // While reading, the line counts the rows the grid has been told of (a few times a
+    // second), not those of every slice.
+    for (int i = 0; i < 6; ++i) {
+        esperar(40);
+        if (!v.LQuerySQL.fetching())
+            break;
+        EXPECT_EQ(estado->text(), cuenta(modelo->rowCount()));
+    }
+    // A paused read has its last rows announced all the same, and counted.
+    ASSERT_TRUE(v.LQuerySQL.fetching());
+    v.sql().LecturaSQL->pausar();
+    esperar(400);
+    const int leidas = v.LQuerySQL.recordCount();
+    EXPECT_EQ(modelo->rowCount(), leidas);
+    EXPECT_EQ(estado->text(), cuenta(leidas));
+    v.sql().LecturaSQL->continuar();
+    QTRY_VERIFY_WITH_TIMEOUT(!v.LQuerySQL.fetching(), 20000);
+    EXPECT_EQ(modelo->rowCount(), 1000);
+    EXPECT_EQ(estado->text(), QStringLiteral(" Records: 1/1000"));
+}
+
+TEST_F(ResultadosGrandes, AReadThatFailsHalfWayLeavesTheStatusLineAsItWas) {
+    TFPrincipal &v = abrir();
+    ejecutar(QStringLiteral("SELECT 1 UNION ALL SELECT 2"));
+    ASSERT_EQ(v.sql().StatusBarLastSQL->text(), QStringLiteral(" Records: 1/2"));
+    const QString consejo = v.sql().StatusBarLastSQL->toolTip();
+    ejecutar(QStringLiteral("SELECT falla(a) AS a, b FROM t"));
+    ASSERT_TRUE(v.LQuerySQL.fetching());
+    QTRY_VERIFY_WITH_TIMEOUT(!v.LQuerySQL.fetching(), 20000);
+    EXPECT_EQ(p.mensajes(), QStringList{QStringLiteral("SQL Error.\rrow 600 cannot be read")});
+    EXPECT_TRUE(v.sql().DBGSQL->isHidden());
+    // The rows it counted went with the result: no count that stops at row 599 with "…".
+    EXPECT_EQ(v.sql().StatusBarLastSQL->text(), QStringLiteral(" Records: 1/2"));
+    EXPECT_EQ(v.sql().StatusBarLastSQL->toolTip(), consejo);
     EXPECT_FALSE(v.sql().BPararSQL->isEnabled());
     EXPECT_FALSE(sentenciaAbierta());
 }
