@@ -31,11 +31,13 @@ std::string g_dir;
 std::string archivoScript(const char *caso) { return g_dir + "/script_" + caso + ".sql"; }
 std::string baseScript(const char *lado) { return g_dir + "/script_" + lado + ".db"; }
 
-// Writes the two scripts once; our side's database must exist before it is opened.
+// Writes the two scripts once; our side's and the floor's databases must exist before they are opened.
 void escribirScripts() {
-    sqlite3 *db = nullptr;
-    sqlite3_open(baseScript("ours").c_str(), &db);
-    sqlite3_close(db);
+    for (const char *lado : {"ours", "floor"}) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(baseScript(lado).c_str(), &db);
+        sqlite3_close(db);
+    }
     for (const char *caso : {"tx", "notx"}) {
         const std::string path = archivoScript(caso);
         if (bench::fileExists(path))
