@@ -15,6 +15,7 @@
 #include "bench/BenchUtil.h"
 #include "common/SqlWorkspace.h"
 #include "data/EjecucionScript.h"
+#include "data/RegistroSentencias.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -109,6 +110,9 @@ Corrida correr(SqliteConnection &conn, const std::string &archivo) {
             registro.push_back(ResumenSentencia(texto, a.inicio, a.fin) + ResultadoSentencia(a, run.filas(), run.cambios()));
             if (registro.size() > 10000)
                 registro.pop_front();
+            // And a line of the statement log, marked as the user's, as the panel writes it.
+            conn.registro().anotar(texto.mid(a.inicio, a.fin - a.inicio), {}, a.cambiaFilas ? run.cambios() : -1,
+                                   QString(), run.milisegundos(), true);
         }
         if (st == Estado::Fin || st == Estado::Error || st == Estado::Detenida)
             break;

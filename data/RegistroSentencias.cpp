@@ -20,7 +20,9 @@ void RegistroSentencias::anotar(LineaRegistro linea) {
 void RegistroSentencias::anotar(const QString &sql, const std::vector<Cell> &valores, qint64 filas,
                                 const QString &error, qint64 ms, bool delUsuario) {
     LineaRegistro l;
-    l.hora = QDateTime::currentDateTime();
+    // In UTC: the local time costs the C library a look at the time zone file on every
+    // call, which a script of 100,000 statements pays 100,000 times. Shown as local time.
+    l.hora = QDateTime::currentDateTimeUtc();
     l.sentencia = sentenciaConValores(sql, valores);
     l.filas = error.isEmpty() ? filas : -1;
     l.error = error;
@@ -97,6 +99,18 @@ QString literalRegistro(const Cell &c) {
 }
 
 QString sentenciaConValores(const QString &sql, const std::vector<Cell> &valores) {
+    // Most statements without values (a script's INSERT lines) have nothing to write in,
+    // no line break, control character or run of blanks: they read as they are.
+    if (valores.empty() && !sql.isEmpty() && !sql.front().isSpace() && !sql.back().isSpace()) {
+        const QChar *d = sql.constData();
+        bool tal = true;
+        for (qsizetype i = 0, n = sql.size(); i < n && tal; ++i) {
+            const ushort u = d[i].unicode();
+            tal = u >= 0x20 && u != 0x7f && (u != ' ' || i == 0 || d[i - 1].unicode() != ' ');
+        }
+        if (tal)
+            return sql;
+    }
     QString out;
     out.reserve(sql.size() + int(valores.size()) * 8);
     size_t siguiente = 0;
@@ -149,7 +163,7 @@ QString resultadoLinea(const LineaRegistro &l) {
 }
 
 QString textoLinea(const LineaRegistro &l) {
-    return l.hora.toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char('\t') +
+    return l.hora.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char('\t') +
            (l.delUsuario ? QStringLiteral("[user] ") : QString()) + l.sentencia + QLatin1Char('\t') +
            resultadoLinea(l) + QLatin1Char('\t') + QStringLiteral("%1 ms").arg(l.ms);
 }

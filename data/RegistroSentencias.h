@@ -20,7 +20,7 @@
 #include <vector>
 
 struct LineaRegistro {
-    QDateTime hora;      // when the statement ended
+    QDateTime hora;      // when the statement ended (UTC; shown as local time)
     QString sentencia;   // on one line, values written in
     qint64 filas = -1;   // rows changed (-1: a statement that changes none, or one that failed)
     QString error;       // SQLite's message when it failed

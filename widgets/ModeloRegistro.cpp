@@ -23,7 +23,7 @@ QVariant ModeloRegistro::data(const QModelIndex &index, int role) const {
     const LineaRegistro &l = registro_.linea(index.row());
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (index.column()) {
-        case Hora: return l.hora.toString(QStringLiteral("hh:mm:ss"));
+        case Hora: return l.hora.toLocalTime().toString(QStringLiteral("hh:mm:ss"));
         case Sentencia: return l.delUsuario ? QStringLiteral("[user] ") + l.sentencia : l.sentencia;
         case Resultado: return resultadoLinea(l);
         case Ms: return QString::number(l.ms);

@@ -304,6 +304,18 @@ TEST(RegistroSentenciasTest, ValuesAreWrittenInAsLiteralsAndLongOnesCut) {
     EXPECT_EQ(sentenciaConValores(QStringLiteral("UPDATE \"a?\" SET b = '?', c = ? -- ?\n WHERE rowid = ?"), valores),
               QStringLiteral("UPDATE \"a?\" SET b = '?', c = 1 -- ? WHERE rowid = 'x'"));
     EXPECT_EQ(sentenciaConValores(QStringLiteral("SELECT ?, ?"), {Cell::null()}), QStringLiteral("SELECT NULL, ?"));
+
+    // Without values: a text on one line reads as it is; blanks and control characters are
+    // still shown as in any other line.
+    const std::pair<QString, QString> sinValores[] = {
+        {QStringLiteral("INSERT INTO t VALUES(1, 'a  b', ?)"), QStringLiteral("INSERT INTO t VALUES(1, 'a  b', ?)")},
+        {QStringLiteral("SELECT  1"), QStringLiteral("SELECT 1")},
+        {QStringLiteral(" SELECT 1\u00A0"), QStringLiteral("SELECT 1")},
+        {QStringLiteral("SELECT 'a\tb'"), QStringLiteral("SELECT 'a\u2409b'")},
+        {QStringLiteral("SELECT 1;\nSELECT 2"), QStringLiteral("SELECT 1; SELECT 2")},
+    };
+    for (const auto &[sql, esperado] : sinValores)
+        EXPECT_EQ(sentenciaConValores(sql, {}), esperado) << sql.toStdString();
 }
 
 TEST(RegistroSentenciasTest, KeepsTheLastTenThousandLines) {
