@@ -128,11 +128,17 @@ Corrida correr(SqliteConnection &conn, const std::string &archivo) {
 
 double esperaMaxima = 0;
 
+// A connection of its own to one side's database.
+std::shared_ptr<SqliteConnection> conectar(const char *lado) {
+    auto conn = std::make_shared<SqliteConnection>();
+    conn->setDatabase(QString::fromStdString(baseScript(lado)));
+    conn->connect();
+    return conn;
+}
+
 bench::Caso casoNuestro(const char *caso) {
     return {std::string("tarnwick-") + caso, [caso]() -> std::function<void()> {
-                auto conn = std::make_shared<SqliteConnection>();
-                conn->setDatabase(QString::fromStdString(baseScript("ours")));
-                conn->connect();
+                auto conn = conectar("ours");
                 const std::string archivo = archivoScript(caso);
                 return [conn, archivo] { esperaMaxima = std::max(esperaMaxima, correr(*conn, archivo).esperaMax); };
             }};
@@ -143,9 +149,7 @@ bench::Caso casoNuestro(const char *caso) {
 // statement with no position, log or turn of the event loop.
 bench::Caso casoPiso(const char *caso) {
     return {std::string("floor-") + caso, [caso]() -> std::function<void()> {
-                auto conn = std::make_shared<SqliteConnection>();
-                conn->setDatabase(QString::fromStdString(baseScript("floor")));
-                conn->connect();
+                auto conn = conectar("floor");
                 const std::string archivo = archivoScript(caso);
                 return [conn, archivo] {
                     const QString texto = QString::fromUtf8(LeerArchivoEntero(QString::fromStdString(archivo)));
