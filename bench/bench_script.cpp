@@ -254,16 +254,30 @@ int main(int argc, char **argv) {
                     esperaMaxima * 1000);
     }
 
-    // Stop inside one long statement, pressed 0.3 s in.
+    // Stop inside one long statement, pressed early enough that an idle machine has not
+    // finished the VACUUM yet; a statement that ended before the press is not counted.
+    constexpr double kPulsada = 0.05;
     const std::string grande = bench::ensureDatabase(g_dir, o.rows);
     std::vector<double> vacuum, ctas;
     for (int i = 0; i < runs; ++i) {
-        vacuum.push_back(latenciaParada(grande, QStringLiteral("VACUUM"), 0.3));
-        ctas.push_back(latenciaParada(grande, QStringLiteral("CREATE TABLE copia AS SELECT a.* FROM t a, t b"), 0.3));
+        vacuum.push_back(latenciaParada(grande, QStringLiteral("VACUUM"), kPulsada));
+        ctas.push_back(latenciaParada(grande, QStringLiteral("CREATE TABLE copia AS SELECT a.* FROM t a, t b"), kPulsada));
     }
-    const bench::Serie sv = bench::serie(vacuum), sc = bench::serie(ctas);
-    std::printf("Stop 0.3 s into a statement on %d rows, until the run is back (goal <= 200 ms):\n", o.rows);
-    std::printf("  VACUUM: %.0f/%.0f/%.0f ms\n", sv.min * 1000, sv.med * 1000, sv.max * 1000);
-    std::printf("  CREATE TABLE … AS SELECT: %.0f/%.0f/%.0f ms\n", sc.min * 1000, sc.med * 1000, sc.max * 1000);
+    std::printf("Stop %.2f s into a statement on %d rows, until the run is back (goal <= 200 ms):\n", kPulsada, o.rows);
+    auto informe = [](const char *que, std::vector<double> v) {
+        const size_t antes = v.size();
+        v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
+        if (v.empty()) {
+            std::printf("  %s: every run ended before the press\n", que);
+            return;
+        }
+        const bench::Serie sv = bench::serie(v);
+        std::printf("  %s: %.0f/%.0f/%.0f ms", que, sv.min * 1000, sv.med * 1000, sv.max * 1000);
+        if (v.size() < antes)
+            std::printf(" (%zu of %zu runs ended before the press)", antes - v.size(), antes);
+        std::printf("\n");
+    };
+    informe("VACUUM", vacuum);
+    informe("CREATE TABLE … AS SELECT", ctas);
     return 0;
 }
