@@ -507,6 +507,16 @@ TEST_F(ImportarCSVTest, ImportsAndExportsAreLinesOfTheStatementLog) {
                                      "INSERT INTO \"n\" (\"k\") VALUES (?) | Error: Line 3: UNIQUE constraint failed: n.k",
                                      "ROLLBACK | "}));
 
+    // Cancel: the INSERT says it was stopped, and the rollback follows.
+    p = plan(archivo("k\n" + QByteArray("9\n").repeated(300000)), QStringLiteral("m"));
+    AvisosCSV cancelar;
+    cancelar.atender = [] { return false; };
+    ASSERT_TRUE(ImportarCSV(conn, p, cancelar).cancelado);
+    const QStringList cancelada = lineas();
+    ASSERT_EQ(cancelada.size(), 4);
+    EXPECT_TRUE(cancelada[2].endsWith(QStringLiteral(" | Error: stopped"))) << cancelada[2].toStdString();
+    EXPECT_EQ(cancelada[3], QStringLiteral("ROLLBACK | "));
+
     OpcionesEscrituraCSV o;
     ASSERT_EQ(ExportarTablaCSV(conn, QStringLiteral("t"), o, tmp.file(QStringLiteral("out.csv"))).filas, 1);
     EXPECT_EQ(lineas(), QStringList{"SELECT * FROM \"t\" | "});
