@@ -119,7 +119,7 @@ private:
     void cursorChanged() override { ActualizarDeshacer(); }
     void lineasQuitandose(int) override {}
     void lineasQuitadas() override {}
-    void lineaAgregandose(int) override {}
+    void lineasAgregandose(int, int) override {}
     void lineaAgregada() override { ActualizarDeshacer(); }
 
     void construir();

@@ -107,14 +107,11 @@ void ParteSQL::ActualizarEstadoTransaccion() {
 }
 
 void ParteSQL::seleccionarEnEditor(int inicio, int fin, int cursor) {
-    // The editor counts in bytes of UTF-8; the script's positions are characters.
-    const QString texto = MemoSQL->text();
-    auto bytes = [&texto](int i) {
-        return long(QStringView(texto).left(std::clamp(i, 0, int(texto.size()))).toUtf8().size());
-    };
-    const long a = bytes(inicio);
-    const long b = bytes(fin);
-    const long c = bytes(cursor);
+    // The script's positions are the editor's own: bytes of its UTF-8.
+    const int n = MemoSQL->length();
+    const long a = std::clamp(inicio, 0, n);
+    const long b = std::clamp(fin, 0, n);
+    const long c = std::clamp(cursor, 0, n);
     // The statement selected, its start in view.
     MemoSQL->SendScintilla(QsciScintilla::SCI_SETSEL, b, a);
     // The cursor somewhere inside it (an error's place) is a second, empty selection, the
@@ -130,7 +127,7 @@ void ParteSQL::JvLVScriptLogDblClick(const QModelIndex &index) {
         return;
     const LineaRegistroScript &l = ModeloScriptLog->linea(index.row());
     // The log speaks of the text as it ran: a statement edited since is not guessed at.
-    if (ResumenSentencia(MemoSQL->text(), l.inicio, l.fin) != l.sentencia) {
+    if (MemoSQL->utf8().mid(l.inicio, l.fin - l.inicio) != ModeloScriptLog->texto().mid(l.inicio, l.fin - l.inicio)) {
         StatusBarScriptLog->setText(QStringLiteral(" The editor's text changed since the script ran: line %1 "
                                                    "is no longer where the log says")
                                         .arg(l.linea));
@@ -174,7 +171,7 @@ bool ParteSQL::leerFilasScript(const QString &sql, QString *error) {
 void ParteSQL::BEjecutarTodoSQLClick() {
     if (script_)
         return;
-    if (MemoSQL->lineas().isEmpty()) {
+    if (MemoSQL->length() == 0) {
         prompts().mensaje(QStringLiteral("No SQL Statement to execute"));
         return;
     }
@@ -183,7 +180,8 @@ void ParteSQL::BEjecutarTodoSQLClick() {
     if (!marco_.PublicarFilaPendiente())
         return;
     TerminarLecturaSQL();
-    const QString texto = MemoSQL->text();
+    // The editor's own bytes: a script of megabytes is never decoded to be run.
+    const QByteArray texto = MemoSQL->utf8();
     EjecucionScript run(c_.LConn, texto);
     if (run.total() == 0) {
         prompts().mensaje(QStringLiteral("No SQL Statement to execute"));
@@ -191,7 +189,7 @@ void ParteSQL::BEjecutarTodoSQLClick() {
     }
     const qint64 esquemaAntes = c_.LConn.integerPragma(QStringLiteral("schema_version"));
 
-    ModeloScriptLog->limpiar();
+    ModeloScriptLog->limpiar(texto);
     LabelScriptLogOmitidas->hide();
     marco_.mostrarPestana(MarcoVentana::Pestana::RegistroScript);
     // While the script runs its text is not edited (the log points into it) and nothing
@@ -227,6 +225,10 @@ void ParteSQL::BEjecutarTodoSQLClick() {
     } fin{this, soloLectura};
     std::optional<EscEnTodas> esc;
     esc.emplace([this] { BPararSQLClick(); });
+    // The Statement Log's view hears of the script's lines as the Script Log's does: in
+    // batches, when the progress is shown, and all of them at the end.
+    std::optional<RegistroSentencias::Lote> lote;
+    lote.emplace(c_.LConn.registro());
 
     QElapsedTimer reloj, estado;
     reloj.start();
@@ -236,17 +238,28 @@ void ParteSQL::BEjecutarTodoSQLClick() {
         StatusBarScriptLog->setText(t);
         marco_.ponerEstado(2, t);
         ModeloScriptLog->volcar();
+        c_.LConn.registro().publicar();
         JvLVScriptLog->scrollToBottom();
         estado.restart();
     };
+    // A statement's lines in both logs; `resultado` null: the log says what the counts say.
     auto anotar = [&](const QString &resultado, bool error) {
         const SentenciaScript &a = run.actual();
-        ModeloScriptLog->agregar({a.linea, a.inicio, a.fin, ResumenSentencia(texto, a.inicio, a.fin), resultado,
-                                  run.milisegundos(), error});
+        LineaRegistroScript l;
+        l.linea = a.linea;
+        l.inicio = a.inicio;
+        l.fin = a.fin;
+        l.resultado = resultado;
+        l.ms = run.milisegundos();
+        l.error = error;
+        l.conFilas = a.columnas > 0;
+        l.cambiaFilas = a.cambiaFilas;
+        l.filas = run.filas();
+        l.cambios = run.cambios();
+        ModeloScriptLog->agregar(std::move(l));
         // The statement log lists the script's statements as the user's, each as it ran.
-        c_.LConn.registro().anotar(texto.mid(a.inicio, a.fin - a.inicio), {},
-                                   error || !a.cambiaFilas ? -1 : run.cambios(), error ? resultado : QString(),
-                                   run.milisegundos(), true);
+        c_.LConn.registro().anotar(texto, a.inicio, a.fin, error || !a.cambiaFilas ? -1 : run.cambios(),
+                                   error ? resultado : QString(), run.milisegundos(), true);
     };
 
     using Estado = EjecucionScript::Estado;
@@ -273,7 +286,7 @@ void ParteSQL::BEjecutarTodoSQLClick() {
                     mostrarProgreso();
                     QElapsedTimer t;
                     t.start();
-                    const QString sql = texto.mid(a.inicio, a.fin - a.inicio);
+                    const QString sql = QString::fromUtf8(texto.mid(a.inicio, a.fin - a.inicio));
                     const bool completa = leerFilasScript(sql, &errorFilas);
                     conFilas = true;
                     MemoLastSQLQuery->setPlainText(sql.trimmed());
@@ -306,7 +319,7 @@ void ParteSQL::BEjecutarTodoSQLClick() {
                 interrumpida = st == Estado::Detenida;
                 break;
             }
-            anotar(ResultadoSentencia(run.actual(), run.filas(), run.cambios()), false);
+            anotar(QString(), false);
         }
         if (st == Estado::Fin || st == Estado::Error || st == Estado::Detenida)
             break;
@@ -317,6 +330,7 @@ void ParteSQL::BEjecutarTodoSQLClick() {
     const qint64 ms = reloj.elapsed();
     esc.reset();
     fin.liberar();
+    lote.reset();
 
     // How it ended, in the log and the status lines.
     const SentenciaScript &a = run.actual();
@@ -331,6 +345,7 @@ void ParteSQL::BEjecutarTodoSQLClick() {
         final = TextoDetenidoScript(a.linea, run.hechas(), run.total());
     }
     ModeloScriptLog->volcar();
+    c_.LConn.registro().publicar();
     JvLVScriptLog->scrollToBottom();
     StatusBarScriptLog->setText(final);
     if (ModeloScriptLog->omitidas() > 0) {
@@ -341,8 +356,8 @@ void ParteSQL::BEjecutarTodoSQLClick() {
     marco_.ponerEstado(2, QStringLiteral("Last Query Execution Time: ") + QString::number(ms) + QStringLiteral(" ms"));
     // The history keeps the script in the one-line form Execute writes, when it is small
     // enough to be read back; the log is the record of a larger one.
-    const QString unaLinea = TextoSentencia(MemoSQL->lineas());
-    if (unaLinea.toUtf8().size() < kMaxHistorial) {
+    const QString unaLinea = TextoSentenciaSiCabe(texto, kMaxHistorial);
+    if (!unaLinea.isNull()) {
         LBSQLHistory->insertItem(0, unaLinea);
         LBSQLHistory->setCurrentRow(0);
     }

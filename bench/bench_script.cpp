@@ -4,24 +4,32 @@
 // Each script starts with DROP TABLE / CREATE TABLE, so every run of either side starts
 // from the same empty table in the same database file.
 //
-// Our side does what the SQL panel does: the file read and decoded, the statements run
-// through EjecucionScript in slices of 25 ms with the window's turn between them (here
-// processEvents and a log line per statement, as the panel keeps them). Printed: the time
-// ratio to `sqlite3 db < file` cold (each run a fresh process) and warm, the peak memory
-// of a fresh process against the script's size, the same against the floor (the text
-// decoded and encoded back, then prepare and step alone), the longest wait between two turns of
-// the event loop, and how long Stop takes inside a VACUUM and a CREATE TABLE … AS SELECT.
+// Our side does what the SQL panel does: the file's bytes taken as the editor's, the
+// statements run through EjecucionScript in slices of 25 ms with the window's turn
+// between them (here processEvents), a Script Log line and a Statement Log line per
+// statement, both shown in batches as the panel shows them. The "window" case is the
+// panel itself: the script in the main window's SQL editor and Execute All pressed
+// (offscreen), its two logs in their views. Printed: the time ratio to
+// `sqlite3 db < file` cold (each run a fresh process) and warm, the peak memory of a
+// fresh process against the script's size, the same against the floor (prepare and step
+// over the bytes alone), the longest wait between two turns of the event loop, and how
+// long Stop takes inside a VACUUM and a CREATE TABLE … AS SELECT.
 //   bench_script [--runs K] [--dir DIR] [--rows N]
 #include "bench/BenchUtil.h"
+#include "app/ParteSQL.h"
+#include "app/UFPrincipal.h"
 #include "common/SqlWorkspace.h"
 #include "data/EjecucionScript.h"
 #include "data/RegistroSentencias.h"
+#include "widgets/Comandos.h"
+#include "widgets/Prompts.h"
+#include "widgets/RegistroScript.h"
+#include "widgets/SqlEditor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
-#include <deque>
 
 namespace {
 
@@ -34,7 +42,7 @@ std::string baseScript(const char *lado) { return g_dir + "/script_" + lado + ".
 
 // Writes the two scripts once; our side's and the floor's databases must exist before they are opened.
 void escribirScripts() {
-    for (const char *lado : {"ours", "floor"}) {
+    for (const char *lado : {"ours", "floor", "window"}) {
         sqlite3 *db = nullptr;
         sqlite3_open(baseScript(lado).c_str(), &db);
         sqlite3_close(db);
@@ -69,16 +77,26 @@ struct Corrida {
 };
 
 // The panel's run, without its window: slices, a turn of the event loop between them,
-// one log line per statement (the last 10,000 kept, as the Script Log keeps them).
+// one line per statement in the Script Log's model and in the statement log, shown in
+// batches every 250 ms, as the panel does.
 Corrida correr(SqliteConnection &conn, const std::string &archivo) {
     Corrida c;
-    const QString texto = QString::fromUtf8(LeerArchivoEntero(QString::fromStdString(archivo)));
+    const QByteArray texto = LeerArchivoEntero(QString::fromStdString(archivo));
     EjecucionScript run(conn, texto);
-    QElapsedTimer desdeTurno;
+    ModeloRegistroScript modelo;
+    modelo.limpiar(texto);
+    RegistroSentencias::Lote lote(conn.registro());
+    QElapsedTimer desdeTurno, estado;
     desdeTurno.start();
+    estado.start();
     qint64 maxNs = 0;
     auto turno = [&] {
         maxNs = std::max(maxNs, desdeTurno.nsecsElapsed());
+        if (estado.elapsed() >= 250) {
+            modelo.volcar();
+            conn.registro().publicar();
+            estado.restart();
+        }
         QCoreApplication::processEvents();
         desdeTurno.start();
     };
@@ -86,7 +104,6 @@ Corrida correr(SqliteConnection &conn, const std::string &archivo) {
         turno();
         return false;
     };
-    std::deque<QString> registro;
     using Estado = EjecucionScript::Estado;
     Estado st = Estado::Hecha;
     bool preparada = false;
@@ -107,18 +124,25 @@ Corrida correr(SqliteConnection &conn, const std::string &archivo) {
             if (st != Estado::Hecha)
                 break;
             const SentenciaScript &a = run.actual();
-            registro.push_back(ResumenSentencia(texto, a.inicio, a.fin) + ResultadoSentencia(a, run.filas(), run.cambios()));
-            if (registro.size() > 10000)
-                registro.pop_front();
-            // And a line of the statement log, marked as the user's, as the panel writes it.
-            conn.registro().anotar(texto.mid(a.inicio, a.fin - a.inicio), {}, a.cambiaFilas ? run.cambios() : -1,
-                                   QString(), run.milisegundos(), true);
+            LineaRegistroScript l;
+            l.linea = a.linea;
+            l.inicio = a.inicio;
+            l.fin = a.fin;
+            l.ms = run.milisegundos();
+            l.conFilas = a.columnas > 0;
+            l.cambiaFilas = a.cambiaFilas;
+            l.filas = run.filas();
+            l.cambios = run.cambios();
+            modelo.agregar(std::move(l));
+            conn.registro().anotar(texto, a.inicio, a.fin, a.cambiaFilas ? run.cambios() : -1, QString(),
+                                   run.milisegundos(), true);
         }
         if (st == Estado::Fin || st == Estado::Error || st == Estado::Detenida)
             break;
         turno();
     }
     turno();
+    modelo.volcar();
     if (st != Estado::Fin)
         std::fprintf(stderr, "script failed: %s\n", qPrintable(run.error()));
     c.sentencias = run.hechas();
@@ -144,16 +168,14 @@ bench::Caso casoNuestro(const char *caso) {
             }};
 }
 
-// The least a runner holding the script as the editor's text can do: the file decoded
-// to that text and encoded back for SQLite, then prepare and step statement after
-// statement with no position, log or turn of the event loop.
+// The least a runner holding the script as the editor's bytes can do: prepare and step
+// statement after statement with no position, log or turn of the event loop.
 bench::Caso casoPiso(const char *caso) {
     return {std::string("floor-") + caso, [caso]() -> std::function<void()> {
                 auto conn = conectar("floor");
                 const std::string archivo = archivoScript(caso);
                 return [conn, archivo] {
-                    const QString texto = QString::fromUtf8(LeerArchivoEntero(QString::fromStdString(archivo)));
-                    const QByteArray u = texto.toUtf8();
+                    const QByteArray u = LeerArchivoEntero(QString::fromStdString(archivo));
                     sqlite3 *db = conn->handle();
                     const char *z = u.constData(), *fin = z + u.size();
                     while (z < fin) {
@@ -170,6 +192,22 @@ bench::Caso casoPiso(const char *caso) {
                         sqlite3_finalize(st);
                         z = cola;
                     }
+                };
+            }};
+}
+
+// The whole of it in the main window: the script in the SQL editor, Execute All pressed,
+// its Script Log and the Statement Log filled as the user sees them (offscreen).
+bench::Caso casoVentana(const char *caso) {
+    return {std::string("window-") + caso, [caso]() -> std::function<void()> {
+                auto w = std::make_shared<TFPrincipal>(QStringList{QString::fromStdString(baseScript("window"))});
+                w->resize(1200, 800);
+                w->show();
+                w->sql().MemoSQL->setText(QString::fromUtf8(LeerArchivoEntero(QString::fromStdString(archivoScript(caso)))));
+                QCoreApplication::processEvents();
+                return [w] {
+                    w->sql().BEjecutarTodoSQLClick();
+                    QCoreApplication::processEvents();
                 };
             }};
 }
@@ -216,12 +254,16 @@ double latenciaParada(const std::string &path, const QString &sql, double tras) 
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TarnwickApp app(argc, argv);
+    QtPrompts prompts;
+    establecerPrompts(&prompts);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows while it runs
     g_dir = bench::argValue(argc, argv, "--dir", "/work/bench-scripts");
     const int runs = std::max(3, std::stoi(bench::argValue(argc, argv, "--runs", "5")));
     escribirScripts();
-    const std::vector<bench::Caso> casos = {casoNuestro("tx"),  casoShell("tx"),  casoPiso("tx"),
+    const std::vector<bench::Caso> casos = {casoNuestro("tx"),  casoShell("tx"),  casoPiso("tx"),   casoVentana("tx"),
                                             casoNuestro("notx"), casoShell("notx"), casoPiso("notx")};
     if (bench::hijo(argc, argv, casos))
         return 0;
@@ -242,7 +284,7 @@ int main(int argc, char **argv) {
                           piso = std::string("floor-") + caso;
         auto cold = bench::frios(argc, argv, casos, {shell, piso, nuestro}, runs);
         bench::informar("cold", shell, nuestro, cold, 1.1);
-        std::printf("  against the floor (decode, encode, prepare and step, nothing else):\n");
+        std::printf("  against the floor (prepare and step, nothing else):\n");
         bench::informar("cold", piso, nuestro, cold, 0);
         std::printf("        peak memory goal: <= %.1f MiB (1.2 x script + 40 MiB)\n", 1.2 * mib + 40);
         esperaMaxima = 0;

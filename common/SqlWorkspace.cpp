@@ -106,6 +106,27 @@ QString TextoSentencia(const QStringList &lineas) {
     return out;
 }
 
+QString TextoSentenciaSiCabe(const QByteArray &utf8, int maxBytes) {
+    // Lines as the editor gives them: a text ending in a line break has an empty last line.
+    auto unaLinea = [](QByteArrayView u) {
+        if (u.isEmpty())
+            return QStringLiteral("");
+        QString t = QString::fromUtf8(u);
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        return TextoSentencia(t.split(QLatin1Char('\n')));
+    };
+    if (utf8.size() > 2 * qsizetype(maxBytes)) {
+        // Every character but blanks at a line's ends stays in the line, so the start's
+        // line is, within its last blank, the start of the whole one.
+        const qsizetype corte = utf8.indexOf('\n', 2 * qsizetype(maxBytes));
+        if (corte >= 0 && unaLinea(QByteArrayView(utf8).first(corte + 1)).toUtf8().size() >= qsizetype(maxBytes) + 2)
+            return QString();
+    }
+    const QString s = unaLinea(utf8);
+    return s.toUtf8().size() < maxBytes ? s : QString();
+}
+
 bool MuestraFilas(const QString &texto, int columnas) { return columnas > 0 || EsConsulta(texto); }
 
 QString AvisoNoEjecutadas(int restantes) {

@@ -19,6 +19,10 @@ bool EsConsulta(const QString &sql);
 // text spanning lines (a string literal, a quoted name) keeps its line breaks and blanks
 // as typed. Quotes and comments are found as SQLite finds them.
 QString TextoSentencia(const QStringList &lineas);
+// The same for a UTF-8 text (the editor's), or a null string when that line would take
+// `maxBytes` bytes or more in UTF-8. A long text is judged on its start first: a script
+// of megabytes is not written out on one line only to be thrown away.
+QString TextoSentenciaSiCabe(const QByteArray &utf8, int maxBytes);
 
 // Whether a run shows the text's rows: the textual rule of EsConsulta, or a first
 // statement that returns result columns (WITH … SELECT, VALUES, INSERT … RETURNING).

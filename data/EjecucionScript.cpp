@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -14,7 +15,28 @@ constexpr qint64 kPasoLargoMs = 50;
 // SQLite calls the progress handler after this many virtual machine instructions.
 constexpr int kInstruccionesProgreso = 1000;
 
-bool esLetraPalabra(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+// A byte of a word: ASCII letters, digits and "_", and every byte of a non-ASCII
+// character (SQLite reads those as part of a name).
+bool esLetraPalabra(char b) {
+    const unsigned c = static_cast<unsigned char>(b);
+    return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
+
+bool esLetra(char b) {
+    const unsigned c = static_cast<unsigned char>(b);
+    return c >= 0x80 || c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
+
+// A keyword, in any letter case.
+bool esPalabra(QByteArrayView w, const char *k) {
+    const size_t n = std::strlen(k);
+    if (size_t(w.size()) != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if ((static_cast<unsigned char>(w[qsizetype(i)]) | 0x20) != static_cast<unsigned char>(k[i]))
+            return false;
+    return true;
+}
 
 // What a statement's text says before it runs: whether it surely returns rows, whether
 // only preparing it can tell (a PRAGMA), and whether it changes rows (so
@@ -28,7 +50,7 @@ struct ClaseTexto {
 
 // `returning`: whether to read a change to its end for a RETURNING clause (a statement
 // already prepared tells its result columns itself).
-ClaseTexto clasificar(QStringView s, bool returning = true) {
+ClaseTexto clasificar(QByteArrayView s, bool returning = true) {
     ClaseTexto c;
     enum class Fase { Primera, TrasWith, Cambio };
     Fase fase = Fase::Primera;
@@ -40,28 +62,28 @@ ClaseTexto clasificar(QStringView s, bool returning = true) {
             i = fin;
             continue;
         }
-        const QChar ch = s.at(i);
-        if (ch == QLatin1Char('(')) {
+        const char ch = s[i];
+        if (ch == '(') {
             ++nivel;
             ++i;
             continue;
         }
-        if (ch == QLatin1Char(')')) {
+        if (ch == ')') {
             --nivel;
             ++i;
             continue;
         }
-        if (!ch.isLetter() && ch != QLatin1Char('_')) {
+        if (!esLetra(ch)) {
             ++i;
             continue;
         }
         int j = i + 1;
-        while (j < n && esLetraPalabra(s.at(j))) ++j;
-        const QStringView w = s.mid(i, j - i);
+        while (j < n && esLetraPalabra(s[j])) ++j;
+        const QByteArrayView w = s.sliced(i, j - i);
         i = j;
         if (nivel != 0)
             continue;
-        auto es = [&w](const char *k) { return w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; };
+        auto es = [&w](const char *k) { return esPalabra(w, k); };
         const bool cambio = es("insert") || es("update") || es("delete") || es("replace");
         switch (fase) {
         case Fase::Primera:
@@ -110,7 +132,7 @@ ClaseTexto clasificar(QStringView s, bool returning = true) {
 }
 
 // Just past the last character of [inicio, fin) that is neither blank nor comment.
-int finUltimoToken(QStringView s, int inicio, int fin) {
+int finUltimoToken(QByteArrayView s, int inicio, int fin) {
     int ultimo = inicio;
     for (int i = inicio; i < fin;) {
         int f = i;
@@ -123,7 +145,7 @@ int finUltimoToken(QStringView s, int inicio, int fin) {
             i = ultimo = std::min(f, fin);
             continue;
         }
-        if (s.at(i).unicode() > 32)
+        if (static_cast<unsigned char>(s[i]) > 32)
             ultimo = i + 1;
         ++i;
     }
@@ -144,26 +166,19 @@ private:
     sqlite3 *db_;
 };
 
-// UTF-16 code units of the UTF-8 sequence whose lead byte is `b` (0 for a continuation
-// byte), as QString::toUtf8 wrote it.
-inline int unidades(unsigned char b) {
-    if (b < 0x80) return 1;
-    if (b < 0xC0) return 0;
-    if (b < 0xF0) return 1;
-    return 2;
-}
-
 } // namespace
 
-EjecucionScript::EjecucionScript(SqliteConnection &conn, const QString &texto) : conn_(conn), texto_(texto) {
+EjecucionScript::EjecucionScript(SqliteConnection &conn, QByteArray utf8) : conn_(conn), texto_(std::move(utf8)) {
     // Most scripts hold no colon at all: then the text runs as it is, unshared.
-    if (texto_.contains(QLatin1Char(':')))
+    if (texto_.contains(':'))
         parseado_ = parsearParametros(texto_, &ajustes_);
     else
         parseado_ = texto_;
-    utf8_ = parseado_.toUtf8();
-    total_ = contarSentencias(parseado_);
+    total_ = contarSentencias(QByteArrayView(parseado_));
 }
+
+EjecucionScript::EjecucionScript(SqliteConnection &conn, const QString &texto)
+    : EjecucionScript(conn, texto.toUtf8()) {}
 
 EjecucionScript::~EjecucionScript() = default;
 
@@ -176,45 +191,40 @@ int EjecucionScript::haciaOriginal(int p) const {
     return it == ajustes_.begin() ? p : p + std::prev(it)->second;
 }
 
-int EjecucionScript::bytesAIndice(int bytes) {
-    // Only forward, from where the last statement ended: the whole text is walked once.
-    const char *z = utf8_.constData();
-    int b = byte_, i = indice_;
-    while (b < bytes) i += unidades(static_cast<unsigned char>(z[b++]));
-    return i;
-}
-
 int EjecucionScript::linea(int posicion) {
     if (posicion < lineaPos_) { // never happens in a run; kept exact all the same
         lineaPos_ = 0;
         lineaNum_ = 1;
     }
-    const QChar *d = texto_.constData();
-    for (int i = lineaPos_; i < posicion; ++i)
-        if (d[i] == QLatin1Char('\n'))
-            ++lineaNum_;
+    const char *d = texto_.constData();
+    for (const char *p = d + lineaPos_, *fin = d + posicion;
+         (p = static_cast<const char *>(std::memchr(p, '\n', size_t(fin - p)))) != nullptr; ++p)
+        ++lineaNum_;
     lineaPos_ = posicion;
     return lineaNum_;
 }
 
 void EjecucionScript::lineaColumna(int posicion, int *lin, int *col) const {
     posicion = std::clamp(posicion, 0, int(texto_.size()));
+    const char *d = texto_.constData();
     int l = 1, inicioLinea = 0;
     for (int i = 0; i < posicion; ++i)
-        if (texto_.at(i) == QLatin1Char('\n')) {
+        if (d[i] == '\n') {
             ++l;
             inicioLinea = i + 1;
         }
+    // Characters, not bytes: every byte but a UTF-8 continuation starts one.
     int c = 1;
     for (int i = inicioLinea; i < posicion; ++i)
-        if (!texto_.at(i).isLowSurrogate())
+        if ((static_cast<unsigned char>(d[i]) & 0xC0) != 0x80)
             ++c;
     *lin = l;
     *col = c;
 }
 
 bool EjecucionScript::hayFilasDespues(int desde) {
-    const int n = int(parseado_.size());
+    const QByteArrayView s(parseado_);
+    const int n = int(s.size());
     // The statement found last still lies ahead: nothing between here and it returns rows.
     if (siguienteConFilas_ >= desde)
         return siguienteConFilas_ < n;
@@ -232,20 +242,20 @@ bool EjecucionScript::hayFilasDespues(int desde) {
             if (detener_)
                 return false; // the run ends before this statement steps
         }
-        const PosicionSentencia p = siguienteSentencia(parseado_, i);
+        const PosicionSentencia p = siguienteSentencia(s, i);
         if (p.inicio >= n) {
             siguienteConFilas_ = n;
             return false;
         }
-        const ClaseTexto c = clasificar(QStringView(parseado_).mid(p.inicio, p.fin - p.inicio));
+        const ClaseTexto c = clasificar(s.sliced(p.inicio, p.fin - p.inicio));
         bool filas = c.filas;
         if (c.pragma) {
             // Only SQLite knows which pragmas answer with rows. One that does not prepare
             // yet counts as none: the statement before it then shows its rows, and the
             // pragma's own replace them should it return any after all.
-            const QByteArray u = QStringView(parseado_).mid(p.inicio, p.fin - p.inicio).toUtf8();
             sqlite3_stmt *crudo = nullptr;
-            if (sqlite3_prepare_v2(conn_.handle(), u.constData(), int(u.size()), &crudo, nullptr) == SQLITE_OK)
+            if (sqlite3_prepare_v2(conn_.handle(), s.data() + p.inicio, p.fin - p.inicio, &crudo, nullptr) ==
+                SQLITE_OK)
                 filas = crudo && sqlite3_column_count(crudo) > 0;
             sqlite3_finalize(crudo);
         }
@@ -267,52 +277,54 @@ EjecucionScript::Estado EjecucionScript::siguiente() {
     if (!conn_.connected())
         conn_.connect();
     sqlite3 *db = conn_.handle();
-    const char *z = utf8_.constData();
+    const QByteArrayView s(parseado_);
+    const char *z = parseado_.constData();
+    const int n = int(s.size());
     for (;;) {
         // Where it ends SQLite says; the scanner is asked only when SQLite cannot.
-        const int inicio = inicioSentencia(parseado_, indice_);
-        if (inicio >= parseado_.size())
+        const int inicio = proximo_ >= byte_ ? proximo_ : inicioSentencia(s, byte_);
+        if (inicio >= n)
             return Estado::Fin;
-        // Up to the statement's first character: SQLite's offsets then count from it.
-        while (indice_ < inicio) indice_ += unidades(static_cast<unsigned char>(z[byte_++]));
-        SentenciaScript s;
-        s.numero = actual_.numero + 1;
-        s.inicio = s.fin = haciaOriginal(inicio);
-        s.linea = linea(s.inicio);
-        actual_ = s;
+        // From the statement's first byte: SQLite's offsets then count from it.
+        byte_ = inicio;
+        SentenciaScript st;
+        st.numero = actual_.numero + 1;
+        st.inicio = st.fin = haciaOriginal(inicio);
+        st.linea = linea(st.inicio);
+        actual_ = st;
         if (detener_) {
-            actual_.fin = haciaOriginal(siguienteSentencia(parseado_, inicio).fin);
+            actual_.fin = haciaOriginal(siguienteSentencia(s, inicio).fin);
             return Estado::Detenida;
         }
 
         sqlite3_stmt *crudo = nullptr;
         const char *cola = nullptr;
-        const int rc = sqlite3_prepare_v3(db, z + byte_, int(utf8_.size()) - byte_ + 1, 0, &crudo, &cola);
+        // The length counts the closing NUL, or SQLite copies the rest of the text.
+        const int rc = sqlite3_prepare_v3(db, z + byte_, n - byte_ + 1, 0, &crudo, &cola);
         stmt_.reset(crudo);
         if (rc != SQLITE_OK) {
-            actual_.fin = haciaOriginal(siguienteSentencia(parseado_, inicio).fin);
+            actual_.fin = haciaOriginal(siguienteSentencia(s, inicio).fin);
             fallar(db, sqlite3_error_offset(db));
             ms_ = reloj_.elapsed();
             return Estado::Error;
         }
         const int bytesCola = int(cola - z);
-        const int indiceCola = bytesAIndice(bytesCola);
         byte_ = bytesCola;
-        indice_ = indiceCola;
-        if (!stmt_) // nothing SQLite would run (the scanner saw more than it did)
+        if (!stmt_) { // nothing SQLite would run (the scanner saw more than it did)
+            proximo_ = -1;
             continue;
+        }
         // Where SQLite ended it, less the blanks its tail took along.
-        int fin = indiceCola;
-        while (fin > inicio && parseado_.at(fin - 1).unicode() <= 32) --fin;
+        int fin = bytesCola;
+        while (fin > inicio && static_cast<unsigned char>(z[fin - 1]) <= 32) --fin;
         // A last statement without its ";" ends where the text does, comments after it
         // included: it ends at its last token.
-        if (fin > inicio && parseado_.at(fin - 1) != QLatin1Char(';'))
-            fin = finUltimoToken(parseado_, inicio, fin);
+        if (fin > inicio && z[fin - 1] != ';')
+            fin = finUltimoToken(s, inicio, fin);
         actual_.fin = haciaOriginal(fin);
         actual_.columnas = sqlite3_column_count(stmt_.get());
         actual_.soloLectura = sqlite3_stmt_readonly(stmt_.get()) != 0;
-        actual_.cambiaFilas =
-            clasificar(QStringView(parseado_).mid(inicio, indiceCola - inicio), false).cambia;
+        actual_.cambiaFilas = clasificar(s.sliced(inicio, bytesCola - inicio), false).cambia;
         // A database opened read-only refuses a change before it runs, as Execute does.
         if (!actual_.soloLectura && conn_.openedReadOnly()) {
             stmt_.reset();
@@ -322,8 +334,9 @@ EjecucionScript::Estado EjecucionScript::siguiente() {
             ms_ = reloj_.elapsed();
             return Estado::Error;
         }
-        actual_.ultima = inicioSentencia(parseado_, indiceCola) >= parseado_.size();
-        actual_.ultimaConFilas = actual_.columnas > 0 && (actual_.ultima || !hayFilasDespues(indiceCola));
+        proximo_ = inicioSentencia(s, bytesCola);
+        actual_.ultima = proximo_ >= n;
+        actual_.ultimaConFilas = actual_.columnas > 0 && (actual_.ultima || !hayFilasDespues(bytesCola));
         return Estado::Preparada;
     }
 }
@@ -358,9 +371,8 @@ EjecucionScript::Estado EjecucionScript::avanzar(int ms) {
     // A change ends every other read first: SQLite refuses a change to a table being read.
     if (!actual_.soloLectura && filas_ == 0)
         conn_.terminarLecturas(nullptr);
-    QElapsedTimer rebanada;
-    rebanada.start();
     relojPaso_.start();
+    const QElapsedTimer rebanada = relojPaso_; // one reading of the clock for both
     int rc;
     {
         Vigilancia vigilancia(db, &EjecucionScript::alProgreso, this);
@@ -412,8 +424,8 @@ void EjecucionScript::detener() { detener_ = true; }
 void EjecucionScript::fallar(sqlite3 *db, int offsetBytes) {
     error_ = QString::fromUtf8(sqlite3_errmsg(db));
     // The offset counts from the statement's first byte, where the text was handed over.
-    if (offsetBytes >= 0 && byte_ + offsetBytes <= utf8_.size())
-        posError_ = haciaOriginal(bytesAIndice(byte_ + offsetBytes));
+    if (offsetBytes >= 0 && byte_ + offsetBytes <= parseado_.size())
+        posError_ = haciaOriginal(byte_ + offsetBytes);
     else
         posError_ = actual_.inicio;
     lineaColumna(posError_, &lineaError_, &columnaError_);
@@ -438,23 +450,34 @@ QString TextoFinScript(int hechas) {
                        : QStringLiteral(" Script: %1 statements run").arg(hechas);
 }
 
-QString ResumenSentencia(QStringView texto, int inicio, int fin) {
+QString ResumenSentencia(QByteArrayView utf8, int inicio, int fin) {
     constexpr int kMax = 200;
-    QString out;
-    out.reserve(kMax);
+    // Up to kMax characters, blanks run together: the bytes of whole characters only.
+    QByteArray out;
+    out.reserve(kMax + 8);
+    int caracteres = 0;
     bool blanco = false;
-    for (int i = std::max(inicio, 0); i < std::min(fin, int(texto.size())) && out.size() < kMax; ++i) {
-        const QChar c = texto.at(i);
-        if (c.unicode() <= 32) {
+    const int hasta = std::min(fin, int(utf8.size()));
+    for (int i = std::max(inicio, 0); i < hasta; ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c <= 32) {
             blanco = true;
             continue;
         }
-        if (blanco && !out.isEmpty())
-            out += QLatin1Char(' ');
-        blanco = false;
-        out += c;
+        const bool empieza = (c & 0xC0) != 0x80;
+        if (empieza) {
+            if (caracteres + (blanco && !out.isEmpty() ? 1 : 0) >= kMax)
+                break;
+            if (blanco && !out.isEmpty()) {
+                out += ' ';
+                ++caracteres;
+            }
+            blanco = false;
+            ++caracteres;
+        }
+        out += char(c);
     }
-    return out.left(kMax);
+    return QString::fromUtf8(out);
 }
 
 QString ResultadoSentencia(const SentenciaScript &s, qint64 filas, qint64 cambios) {

@@ -15,12 +15,17 @@
 //
 // Parameters are read as the SQL panel's Execute reads them: a colon followed by a name
 // becomes "?", a doubled colon one colon, and none is bound (SQLite reads NULL).
-// Positions (where a statement starts, where an error is) are indexes into the text as
-// given, whatever that parsing changed.
+//
+// The text is UTF-8, as the SQL editor holds it and SQLite reads it: a script of a
+// hundred thousand statements is never decoded, and positions (where a statement
+// starts, where an error is) are byte offsets into the text as given, whatever the
+// parameter parsing changed, which the editor takes as they are.
 #pragma once
 
 #include "data/SqliteQuery.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QString>
 #include <functional>
@@ -31,7 +36,7 @@ struct sqlite3;
 // One statement of a script, as the run met it.
 struct SentenciaScript {
     int numero = 0;         // 1-based
-    int inicio = 0;         // its first character in the text
+    int inicio = 0;         // its first byte in the text
     int fin = 0;            // just past it (its ";" included)
     int linea = 0;          // 1-based line of `inicio`
     int columnas = 0;       // result columns; above 0 it returns rows
@@ -55,12 +60,13 @@ public:
         Fin,       // nothing left to run
     };
 
+    EjecucionScript(SqliteConnection &conn, QByteArray utf8);
     EjecucionScript(SqliteConnection &conn, const QString &texto);
     ~EjecucionScript();
     EjecucionScript(const EjecucionScript &) = delete;
     EjecucionScript &operator=(const EjecucionScript &) = delete;
 
-    const QString &texto() const { return texto_; }
+    const QByteArray &texto() const { return texto_; }
     // Statements the text holds, counted before the run (at least those met so far).
     int total() const { return total_ > actual_.numero ? total_ : actual_.numero; }
     // Statements stepped to their end.
@@ -104,31 +110,30 @@ public:
     int lineaError() const { return lineaError_; }
     int columnaError() const { return columnaError_; } // 1-based, in characters
 
-    // Line (1-based) and column (1-based, in characters) of a position of the text.
+    // Line (1-based) and column (1-based, in characters) of a byte offset of the text.
     void lineaColumna(int posicion, int *linea, int *columna) const;
 
 private:
     void fallar(sqlite3 *db, int offsetBytes);
     int linea(int posicion);
     int haciaOriginal(int posicionParseada) const;
-    int bytesAIndice(int bytes);
     bool hayFilasDespues(int desde);
     static int alProgreso(void *self);
 
     SqliteConnection &conn_;
-    QString texto_;    // as given: positions refer to it
-    QString parseado_; // after parameter parsing (shares texto_ when nothing changed)
-    QByteArray utf8_;  // parseado_ in UTF-8: what SQLite reads
+    QByteArray texto_;    // as given: positions refer to it
+    QByteArray parseado_; // after parameter parsing, what SQLite reads (shares texto_ when nothing changed)
     // Where parameter parsing changed the length: from parseado_[a] on, the original
     // index is a + diferencia (pairs sorted by a).
     std::vector<std::pair<int, int>> ajustes_;
     int total_ = 0;
     int hechas_ = 0;
 
-    // Walking the text once: the byte and index the next statement starts at, and the
-    // line count up to an index of texto_.
+    // Walking the text once: where the current statement starts (or the last one ended),
+    // where the next one starts when known (-1: not yet looked for), and the line count
+    // up to an offset of texto_.
     int byte_ = 0;
-    int indice_ = 0;
+    int proximo_ = -1;
     int lineaPos_ = 0;
     int lineaNum_ = 1;
     // How far the lookahead for later row-returning statements has read: the start of
@@ -162,9 +167,9 @@ QString TextoProgresoScript(int numero, int total, int linea);
 QString TextoDetenidoScript(int linea, int hechas, int total);
 // " Script: M statements run" (one statement: "1 statement run").
 QString TextoFinScript(int hechas);
-// A statement on one line for the log: its first 200 characters, line breaks and tabs
-// as blanks.
-QString ResumenSentencia(QStringView texto, int inicio, int fin);
+// A statement on one line for the log: the first 200 characters of utf8[inicio, fin),
+// line breaks, tabs and runs of blanks as one blank.
+QString ResumenSentencia(QByteArrayView utf8, int inicio, int fin);
 // The log's Result: "N rows" for a statement with result columns, "N rows changed" for
 // one that changes rows, "done" otherwise.
 QString ResultadoSentencia(const SentenciaScript &s, qint64 filas, qint64 cambios);

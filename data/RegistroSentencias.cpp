@@ -5,6 +5,10 @@
 #include "data/TramosSQL.h"
 
 void RegistroSentencias::anotar(LineaRegistro linea) {
+    if (lotes_ > 0) {
+        esperar(std::move(linea));
+        return;
+    }
     if (int(lineas_.size()) >= kMaxLineas) {
         const int n = int(lineas_.size()) - kMaxLineas + 1;
         avisar([n](OyenteRegistro *o) { o->lineasQuitandose(n); });
@@ -12,7 +16,7 @@ void RegistroSentencias::anotar(LineaRegistro linea) {
         avisar([](OyenteRegistro *o) { o->lineasQuitadas(); });
     }
     const int fila = int(lineas_.size());
-    avisar([fila](OyenteRegistro *o) { o->lineaAgregandose(fila); });
+    avisar([fila](OyenteRegistro *o) { o->lineasAgregandose(fila, fila); });
     lineas_.push_back(std::move(linea));
     avisar([](OyenteRegistro *o) { o->lineaAgregada(); });
 }
@@ -31,11 +35,57 @@ void RegistroSentencias::anotar(const QString &sql, const std::vector<Cell> &val
     anotar(std::move(l));
 }
 
+void RegistroSentencias::anotar(const QByteArray &utf8, int desde, int hasta, qint64 filas, const QString &error,
+                                qint64 ms, bool delUsuario) {
+    LineaRegistro l;
+    l.hora = QDateTime::currentDateTimeUtc();
+    l.filas = error.isEmpty() ? filas : -1;
+    l.error = error;
+    l.ms = ms;
+    l.delUsuario = delUsuario || delUsuario_;
+    l.fuente = utf8;
+    l.desde = std::clamp(desde, 0, int(utf8.size()));
+    l.hasta = std::clamp(hasta, l.desde, int(utf8.size()));
+    anotar(std::move(l));
+}
+
+QString sentenciaDe(const LineaRegistro &l) {
+    if (l.fuente.isNull())
+        return l.sentencia;
+    return sentenciaConValores(QString::fromUtf8(QByteArrayView(l.fuente).sliced(l.desde, l.hasta - l.desde)), {});
+}
+
+void RegistroSentencias::esperar(LineaRegistro l) {
+    espera_.push_back(std::move(l));
+    if (espera_.size() > size_t(kMaxLineas))
+        espera_.pop_front();
+}
+
+void RegistroSentencias::publicar() {
+    if (espera_.empty())
+        return;
+    // The oldest shown lines make room first, then the waiting ones come in one piece.
+    const int caben = kMaxLineas - int(espera_.size());
+    if (int(lineas_.size()) > caben) {
+        const int n = int(lineas_.size()) - caben;
+        avisar([n](OyenteRegistro *o) { o->lineasQuitandose(n); });
+        lineas_.erase(lineas_.begin(), lineas_.begin() + n);
+        avisar([](OyenteRegistro *o) { o->lineasQuitadas(); });
+    }
+    const int primera = int(lineas_.size());
+    const int ultima = primera + int(espera_.size()) - 1;
+    avisar([primera, ultima](OyenteRegistro *o) { o->lineasAgregandose(primera, ultima); });
+    for (LineaRegistro &l : espera_) lineas_.push_back(std::move(l));
+    espera_.clear();
+    avisar([](OyenteRegistro *o) { o->lineaAgregada(); });
+}
+
 void RegistroSentencias::quitarOyente(OyenteRegistro *o) {
     oyentes_.erase(std::remove(oyentes_.begin(), oyentes_.end(), o), oyentes_.end());
 }
 
 void RegistroSentencias::vaciar() {
+    espera_.clear();
     if (lineas_.empty())
         return;
     const int n = int(lineas_.size());
@@ -164,6 +214,6 @@ QString resultadoLinea(const LineaRegistro &l) {
 
 QString textoLinea(const LineaRegistro &l) {
     return l.hora.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char('\t') +
-           (l.delUsuario ? QStringLiteral("[user] ") : QString()) + l.sentencia + QLatin1Char('\t') +
+           (l.delUsuario ? QStringLiteral("[user] ") : QString()) + sentenciaDe(l) + QLatin1Char('\t') +
            resultadoLinea(l) + QLatin1Char('\t') + QStringLiteral("%1 ms").arg(l.ms);
 }

@@ -21,12 +21,21 @@
 
 struct LineaRegistro {
     QDateTime hora;      // when the statement ended (UTC; shown as local time)
-    QString sentencia;   // on one line, values written in
+    QString sentencia;   // on one line, values written in (see sentenciaDe)
     qint64 filas = -1;   // rows changed (-1: a statement that changes none, or one that failed)
     QString error;       // SQLite's message when it failed
     qint64 ms = 0;
     bool delUsuario = false; // typed in the SQL panel and run by Execute
+    // A statement of a larger text (a script's) is kept as where it lies in that UTF-8
+    // text, which the lines share, and written on one line only when read: a script of
+    // 100,000 statements then costs the log no text at all.
+    QByteArray fuente;
+    int desde = 0;
+    int hasta = 0;
 };
+
+// A line's statement on one line, as `sentencia` holds it or as its text gives it.
+QString sentenciaDe(const LineaRegistro &l);
 
 // Views over the log (a list model) hear each change as a before/after pair.
 class OyenteRegistro {
@@ -34,7 +43,7 @@ public:
     virtual ~OyenteRegistro() = default;
     virtual void lineasQuitandose(int n) = 0; // the first n lines go
     virtual void lineasQuitadas() = 0;
-    virtual void lineaAgregandose(int fila) = 0;
+    virtual void lineasAgregandose(int primera, int ultima) = 0; // rows primera … ultima come
     virtual void lineaAgregada() = 0;
 };
 
@@ -49,9 +58,34 @@ public:
     // A statement with its values, as the data layer runs it.
     void anotar(const QString &sql, const std::vector<Cell> &valores, qint64 filas, const QString &error, qint64 ms,
                 bool delUsuario = false);
+    // A statement that is utf8[desde, hasta) of a larger text (a script's): the text is
+    // shared, not copied (LineaRegistro::fuente).
+    void anotar(const QByteArray &utf8, int desde, int hasta, qint64 filas, const QString &error, qint64 ms,
+                bool delUsuario = false);
+    // Lines shown (those a Lote keeps waiting are not, until it publishes them).
     int cantidad() const { return int(lineas_.size()); }
     const LineaRegistro &linea(int i) const { return lineas_.at(size_t(i)); }
     void vaciar();
+
+    // While one lives, new lines wait out of the views' sight and reach them together at
+    // each publicar() and at its end: a script of 100,000 statements then costs its views
+    // a few changes instead of 100,000 (and a line that would be dropped before it is shown
+    // is never kept). Of the waiting lines only the last kMaxLineas are kept.
+    class Lote {
+    public:
+        explicit Lote(RegistroSentencias &r) : r_(r) { ++r_.lotes_; }
+        ~Lote() {
+            if (--r_.lotes_ == 0)
+                r_.publicar();
+        }
+        Lote(const Lote &) = delete;
+        Lote &operator=(const Lote &) = delete;
+
+    private:
+        RegistroSentencias &r_;
+    };
+    // Shows the waiting lines.
+    void publicar();
 
     // Views and parts that follow the log (a list model; the grid's Undo, whose steps a
     // schema change ends). Each hears every change.
@@ -79,8 +113,12 @@ private:
             if (std::find(oyentes_.begin(), oyentes_.end(), o) != oyentes_.end())
                 f(o);
     }
+    void esperar(LineaRegistro l);
+
     std::deque<LineaRegistro> lineas_;
+    std::deque<LineaRegistro> espera_; // a Lote's lines, not shown yet
     std::vector<OyenteRegistro *> oyentes_;
+    int lotes_ = 0;
     bool delUsuario_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -19,26 +20,35 @@ bool esCaracterNombre(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-} // namespace
+// In UTF-8 every byte of a non-ASCII character is >= 0x80, and SQLite reads each such
+// byte as part of a name.
+bool esCaracterNombre(char b) {
+    const unsigned c = static_cast<unsigned char>(b);
+    return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
 
-QString parsearParametros(const QString &sql, std::vector<std::pair<int, int>> *ajustes) {
-    QString out;
+// One walk for both forms of the text (QString, or QByteArray of UTF-8): the rules look
+// at ASCII characters only.
+template <class Texto, class Vista>
+Texto parsear(const Texto &sql, std::vector<std::pair<int, int>> *ajustes) {
+    using Car = std::decay_t<decltype(sql.at(0))>;
+    Texto out;
     out.reserve(sql.size());
-    const int n = sql.size();
+    const int n = int(sql.size());
     int i = 0;
     while (i < n) {
         // Quoted text, names in brackets or backquotes, and comments pass unchanged, so
         // a colon inside them is never altered and a quote inside a comment opens nothing.
         int fin = i;
-        if (tramoEn(sql, i, &fin) != Tramo::Ninguno) {
-            out += QStringView(sql).mid(i, fin - i);
+        if (tramoEn(Vista(sql), i, &fin) != Tramo::Ninguno) {
+            out.append(Vista(sql).sliced(i, fin - i));
             i = fin;
             continue;
         }
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char(':')) {
-            if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
-                out += QLatin1Char(':');
+        const Car c = sql.at(i);
+        if (c == Car(':')) {
+            if (i + 1 < n && sql.at(i + 1) == Car(':')) {
+                out += Car(':');
                 i += 2;
                 if (ajustes)
                     ajustes->emplace_back(int(out.size()), i - int(out.size()));
@@ -47,7 +57,7 @@ QString parsearParametros(const QString &sql, std::vector<std::pair<int, int>> *
             if (i + 1 < n && esCaracterNombre(sql.at(i + 1))) {
                 int j = i + 1;
                 while (j < n && esCaracterNombre(sql.at(j))) ++j;
-                out += QLatin1Char('?');
+                out += Car('?');
                 i = j;
                 if (ajustes)
                     ajustes->emplace_back(int(out.size()), i - int(out.size()));
@@ -58,6 +68,16 @@ QString parsearParametros(const QString &sql, std::vector<std::pair<int, int>> *
         ++i;
     }
     return out;
+}
+
+} // namespace
+
+QString parsearParametros(const QString &sql, std::vector<std::pair<int, int>> *ajustes) {
+    return parsear<QString, QStringView>(sql, ajustes);
+}
+
+QByteArray parsearParametros(const QByteArray &sql, std::vector<std::pair<int, int>> *ajustes) {
+    return parsear<QByteArray, QByteArrayView>(sql, ajustes);
 }
 
 void FinalizarSentencia::operator()(sqlite3_stmt *stmt) const noexcept { sqlite3_finalize(stmt); }

@@ -43,6 +43,8 @@ using Sentencia = std::unique_ptr<sqlite3_stmt, FinalizarSentencia>;
 // `ajustes`, when given, receives where the text's length changed: from index a of the
 // result on, the index in `sql` is a + d, for each pair (a, d) in order.
 QString parsearParametros(const QString &sql, std::vector<std::pair<int, int>> *ajustes = nullptr);
+// The same over UTF-8 bytes, positions in bytes.
+QByteArray parsearParametros(const QByteArray &sql, std::vector<std::pair<int, int>> *ajustes = nullptr);
 
 // A view over a query (the result grid's model, the reading of a large result) hears of
 // its events here. Listeners hear in the order they registered, before the owner's

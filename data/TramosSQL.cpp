@@ -2,33 +2,73 @@
 #include "data/TramosSQL.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <sqlite3.h>
 
-Tramo tramoEn(QStringView s, int i, int *fin) {
-    const int n = int(s.size());
-    const QChar c = s.at(i);
-    const QChar sig = i + 1 < n ? s.at(i + 1) : QChar();
-    if (c == QLatin1Char('-') && sig == QLatin1Char('-')) {
-        int j = i + 2;
-        while (j < n && s.at(j) != QLatin1Char('\n')) ++j;
-        *fin = j;
+namespace {
+
+// The text in either form the program holds it: UTF-16 (QString) or UTF-8 bytes (a
+// script as the editor keeps it). Every rule here looks only at ASCII characters, which
+// both forms hold as themselves, so one walk serves both and positions are in the
+// form's own units. A non-ASCII character is all bytes >= 0x80 in UTF-8, and SQLite
+// reads every such byte as part of a name.
+struct Utf16 {
+    QStringView s;
+    int size() const { return int(s.size()); }
+    unsigned at(int i) const { return s.at(i).unicode(); }
+    int indexOf(char c, int desde) const { return int(s.indexOf(QLatin1Char(c), desde)); }
+    int indexOf(const char *par, int desde) const { return int(s.indexOf(QLatin1String(par), desde)); }
+    bool letra(int i) const { return s.at(i).isLetterOrNumber() || s.at(i) == QLatin1Char('_'); }
+    QByteArray utf8(int desde, int n) const { return s.mid(desde, n).toUtf8(); }
+};
+
+struct Utf8 {
+    QByteArrayView s;
+    int size() const { return int(s.size()); }
+    unsigned at(int i) const { return static_cast<unsigned char>(s.data()[i]); }
+    int indexOf(char c, int desde) const {
+        if (desde >= size())
+            return -1;
+        const void *p = std::memchr(s.data() + desde, c, size_t(size() - desde));
+        return p ? int(static_cast<const char *>(p) - s.data()) : -1;
+    }
+    int indexOf(const char *par, int desde) const {
+        for (int j = indexOf(par[0], desde); j >= 0 && j + 1 < size(); j = indexOf(par[0], j + 1))
+            if (at(j + 1) == unsigned(par[1]))
+                return j;
+        return -1;
+    }
+    bool letra(int i) const {
+        const unsigned c = at(i);
+        return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+    }
+    QByteArray utf8(int desde, int n) const { return s.sliced(desde, n).toByteArray(); }
+};
+
+template <class T> Tramo tramo(const T &s, int i, int *fin) {
+    const int n = s.size();
+    const unsigned c = s.at(i);
+    const unsigned sig = i + 1 < n ? s.at(i + 1) : 0;
+    if (c == '-' && sig == '-') {
+        const int j = s.indexOf('\n', i + 2);
+        *fin = j < 0 ? n : j;
         return Tramo::ComentarioLinea;
     }
-    if (c == QLatin1Char('/') && sig == QLatin1Char('*')) {
-        const int j = int(s.indexOf(QLatin1String("*/"), i + 2));
+    if (c == '/' && sig == '*') {
+        const int j = s.indexOf("*/", i + 2);
         *fin = j < 0 ? n : j + 2;
         return Tramo::ComentarioBloque;
     }
-    if (c == QLatin1Char('[')) {
-        const int j = int(s.indexOf(QLatin1Char(']'), i + 1));
+    if (c == '[') {
+        const int j = s.indexOf(']', i + 1);
         *fin = j < 0 ? n : j + 1;
         return Tramo::Nombre;
     }
-    if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+    if (c == '\'' || c == '"' || c == '`') {
         int j = i + 1;
         for (;;) {
-            j = int(s.indexOf(c, j));
+            j = s.indexOf(char(c), j);
             if (j < 0) { // unterminated: the rest of the text
                 j = n;
                 break;
@@ -41,48 +81,49 @@ Tramo tramoEn(QStringView s, int i, int *fin) {
             break;
         }
         *fin = j;
-        return c == QLatin1Char('\'') ? Tramo::Cadena : Tramo::Nombre;
+        return c == '\'' ? Tramo::Cadena : Tramo::Nombre;
     }
     *fin = i;
     return Tramo::Ninguno;
 }
 
-namespace {
-
-bool esLetraPalabra(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
-
 // Whether the statement starting at `i` (its first character) opens with `palabra`.
-bool empiezaCon(QStringView s, int i, QLatin1String palabra) {
-    const int n = int(palabra.size());
-    if (i + n > s.size() || s.mid(i, n).compare(palabra, Qt::CaseInsensitive) != 0)
-        return false;
-    return i + n == s.size() || !esLetraPalabra(s.at(i + n));
+template <class T> bool empiezaCon(const T &s, int i, const char *palabra) {
+    int k = 0;
+    for (; palabra[k]; ++k)
+        if (i + k >= s.size() || (s.at(i + k) | 0x20) != unsigned(palabra[k]))
+            return false;
+    return i + k == s.size() || !s.letra(i + k);
 }
 
-} // namespace
-
-int inicioSentencia(QStringView s, int desde) {
-    const int n = int(s.size());
+template <class T> int inicio(const T &s, int desde) {
+    const int n = s.size();
     // Blanks, comments and empty pieces go.
     int i = desde;
     while (i < n) {
-        int fin = i;
-        const Tramo t = tramoEn(s, i, &fin);
-        if (t == Tramo::ComentarioLinea || t == Tramo::ComentarioBloque) {
-            i = fin;
-        } else if (t == Tramo::Ninguno && (s.at(i).unicode() <= 32 || s.at(i) == QLatin1Char(';'))) {
+        const unsigned c = s.at(i);
+        if (c <= 32 || c == ';') {
             ++i;
-        } else {
-            break;
+            continue;
         }
+        int fin = i;
+        const Tramo t = tramo(s, i, &fin);
+        if (t != Tramo::ComentarioLinea && t != Tramo::ComentarioBloque)
+            break;
+        i = fin;
     }
     return std::min(i, n);
 }
 
-PosicionSentencia siguienteSentencia(QStringView s, int desde) {
-    const int n = int(s.size());
+// Characters a statement's walk must look at; every other one is ordinary SQL.
+constexpr bool esMarca(unsigned c) {
+    return c == ';' || c == '-' || c == '/' || c == '[' || c == '\'' || c == '"' || c == '`';
+}
+
+template <class T> PosicionSentencia siguiente(const T &s, int desde) {
+    const int n = s.size();
     PosicionSentencia p;
-    int i = inicioSentencia(s, desde);
+    int i = inicio(s, desde);
     p.inicio = i;
     if (i >= n) {
         p.inicio = p.fin = n;
@@ -90,32 +131,48 @@ PosicionSentencia siguienteSentencia(QStringView s, int desde) {
     }
     // Only a CREATE TRIGGER (EXPLAIN'd or not) holds a ";" that does not end it; SQLite
     // says when such a text is complete. Any other statement ends at its first ";".
-    const bool puedeSerTrigger =
-        empiezaCon(s, i, QLatin1String("create")) || empiezaCon(s, i, QLatin1String("explain"));
+    const bool puedeSerTrigger = empiezaCon(s, i, "create") || empiezaCon(s, i, "explain");
     while (i < n) {
+        const unsigned c = s.at(i);
+        if (!esMarca(c)) {
+            ++i;
+            continue;
+        }
         int fin = i;
-        if (tramoEn(s, i, &fin) != Tramo::Ninguno) {
+        if (tramo(s, i, &fin) != Tramo::Ninguno) {
             i = fin;
             continue;
         }
-        if (s.at(i++) != QLatin1Char(';'))
+        ++i;
+        if (c != ';')
             continue;
-        if (!puedeSerTrigger || sqlite3_complete(s.mid(p.inicio, i - p.inicio).toUtf8().constData()))
+        if (!puedeSerTrigger || sqlite3_complete(s.utf8(p.inicio, i - p.inicio).constData()))
             break;
     }
     p.fin = i;
     return p;
 }
 
-int contarSentencias(QStringView sql) {
+template <class T> int contar(const T &s) {
     int cuenta = 0;
     for (int i = 0;; ++cuenta) {
-        const PosicionSentencia p = siguienteSentencia(sql, i);
-        if (p.inicio >= sql.size())
+        const PosicionSentencia p = siguiente(s, i);
+        if (p.inicio >= s.size())
             return cuenta;
         i = p.fin;
     }
 }
+
+} // namespace
+
+Tramo tramoEn(QStringView s, int i, int *fin) { return tramo(Utf16{s}, i, fin); }
+Tramo tramoEn(QByteArrayView s, int i, int *fin) { return tramo(Utf8{s}, i, fin); }
+int inicioSentencia(QStringView s, int desde) { return inicio(Utf16{s}, desde); }
+int inicioSentencia(QByteArrayView s, int desde) { return inicio(Utf8{s}, desde); }
+PosicionSentencia siguienteSentencia(QStringView s, int desde) { return siguiente(Utf16{s}, desde); }
+PosicionSentencia siguienteSentencia(QByteArrayView s, int desde) { return siguiente(Utf8{s}, desde); }
+int contarSentencias(QStringView s) { return contar(Utf16{s}); }
+int contarSentencias(QByteArrayView s) { return contar(Utf8{s}); }
 
 // ---- Tokens ------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 // to SQLite.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <QVector>
@@ -21,6 +22,9 @@ enum class Tramo {
 // past it: a line comment stops before its line break, and an unterminated quote or
 // block comment runs to the end of the text, as in SQLite.
 Tramo tramoEn(QStringView sql, int i, int *fin);
+// Each walk below is also offered over the text's UTF-8 bytes (a script as the SQL editor
+// holds it), with positions in bytes: the same rules, as they look at ASCII only.
+Tramo tramoEn(QByteArrayView utf8, int i, int *fin);
 
 // Where the next statement of `sql` from `desde` lies: `inicio` is its first character
 // that is not a blank, a comment or a lone ";", `fin` the index just past the ";" that
@@ -31,13 +35,16 @@ struct PosicionSentencia {
     int fin = 0;
 };
 PosicionSentencia siguienteSentencia(QStringView sql, int desde);
+PosicionSentencia siguienteSentencia(QByteArrayView utf8, int desde);
 // Only the `inicio` of siguienteSentencia: the text's size when no statement is left.
 int inicioSentencia(QStringView sql, int desde);
+int inicioSentencia(QByteArrayView utf8, int desde);
 
 // The number of statements in `sql`: pieces ended by ";" (a CREATE TRIGGER counts as one
 // with the ";" inside its body) or by the end of the text, that hold more than blanks,
 // comments and semicolons.
 int contarSentencias(QStringView sql);
+int contarSentencias(QByteArrayView utf8);
 
 // ---- Tokens ------------------------------------------------------------------------
 // SQL text cut into tokens the way SQLite's tokenizer cuts it (blanks are not tokens), for

@@ -24,7 +24,7 @@ QVariant ModeloRegistro::data(const QModelIndex &index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (index.column()) {
         case Hora: return l.hora.toLocalTime().toString(QStringLiteral("hh:mm:ss"));
-        case Sentencia: return l.delUsuario ? QStringLiteral("[user] ") + l.sentencia : l.sentencia;
+        case Sentencia: return l.delUsuario ? QStringLiteral("[user] ") + sentenciaDe(l) : sentenciaDe(l);
         case Resultado: return resultadoLinea(l);
         case Ms: return QString::number(l.ms);
         }
@@ -60,5 +60,5 @@ QString ModeloRegistro::textoFilas(QList<int> filas) const {
 
 void ModeloRegistro::lineasQuitandose(int n) { beginRemoveRows(QModelIndex(), 0, n - 1); }
 void ModeloRegistro::lineasQuitadas() { endRemoveRows(); }
-void ModeloRegistro::lineaAgregandose(int fila) { beginInsertRows(QModelIndex(), fila, fila); }
+void ModeloRegistro::lineasAgregandose(int primera, int ultima) { beginInsertRows(QModelIndex(), primera, ultima); }
 void ModeloRegistro::lineaAgregada() { endInsertRows(); }

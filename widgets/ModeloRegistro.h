@@ -24,7 +24,7 @@ public:
 private:
     void lineasQuitandose(int n) override;
     void lineasQuitadas() override;
-    void lineaAgregandose(int fila) override;
+    void lineasAgregandose(int primera, int ultima) override;
     void lineaAgregada() override;
 
     RegistroSentencias &registro_;

@@ -1,6 +1,8 @@
 // The Script Log's model (see RegistroScript.h).
 #include "widgets/RegistroScript.h"
 
+#include "data/EjecucionScript.h"
+
 #include <QColor>
 
 ModeloRegistroScript::ModeloRegistroScript(QObject *parent) : QAbstractTableModel(parent) {}
@@ -18,8 +20,8 @@ QVariant ModeloRegistroScript::data(const QModelIndex &index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (index.column()) {
         case 0: return l.linea;
-        case 1: return l.sentencia;
-        case 2: return l.resultado;
+        case 1: return sentencia(index.row());
+        case 2: return resultado(index.row());
         case 3: return l.ms;
         }
     }
@@ -28,6 +30,21 @@ QVariant ModeloRegistroScript::data(const QModelIndex &index, int role) const {
     if (role == Qt::ForegroundRole && l.error && index.column() == 2)
         return QColor(Qt::red);
     return {};
+}
+
+QString ModeloRegistroScript::sentencia(int fila) const {
+    const LineaRegistroScript &l = lineas_.at(size_t(fila));
+    return ResumenSentencia(texto_, l.inicio, l.fin);
+}
+
+QString ModeloRegistroScript::resultado(int fila) const {
+    const LineaRegistroScript &l = lineas_.at(size_t(fila));
+    if (!l.resultado.isNull())
+        return l.resultado;
+    SentenciaScript s;
+    s.columnas = l.conFilas ? 1 : 0;
+    s.cambiaFilas = l.cambiaFilas;
+    return ResultadoSentencia(s, l.filas, l.cambios);
 }
 
 QVariant ModeloRegistroScript::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -42,8 +59,9 @@ QVariant ModeloRegistroScript::headerData(int section, Qt::Orientation orientati
     return {};
 }
 
-void ModeloRegistroScript::limpiar() {
+void ModeloRegistroScript::limpiar(const QByteArray &texto) {
     beginResetModel();
+    texto_ = texto;
     lineas_.clear();
     espera_.clear();
     omitidas_ = 0;
@@ -58,18 +76,6 @@ void ModeloRegistroScript::agregar(LineaRegistroScript l) {
         espera_.pop_front();
         ++omitidas_;
     }
-}
-
-void ModeloRegistroScript::reemplazarUltima(const LineaRegistroScript &l) {
-    if (!espera_.empty()) {
-        espera_.back() = l;
-        return;
-    }
-    if (lineas_.empty())
-        return;
-    lineas_.back() = l;
-    const int fila = int(lineas_.size()) - 1;
-    emit dataChanged(index(fila, 0), index(fila, 3));
 }
 
 void ModeloRegistroScript::volcar() {

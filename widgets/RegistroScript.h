@@ -3,22 +3,28 @@
 //
 // A script may run a hundred thousand statements: the log keeps the last 10,000 lines
 // and counts the others, and lines are added to a waiting list and shown to the views
-// in batches (volcar), so a fast script does not spend its time laying out a list.
+// in batches (volcar), so a fast script does not spend its time laying out a list. A
+// line's texts are written only when a view asks for them.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QString>
 
 #include <deque>
 
 struct LineaRegistroScript {
     int linea = 0;   // 1-based line of the editor where the statement starts
-    int inicio = 0;  // the statement in the script's text: [inicio, fin)
+    int inicio = 0;  // the statement in the script's text (UTF-8 bytes): [inicio, fin)
     int fin = 0;
-    QString sentencia;
-    QString resultado;
+    QString resultado; // given (an error, a read cut short), else said from the counts below
     qint64 ms = 0;
     bool error = false;
+    // What an ungiven resultado says: "N rows", "N rows changed" or "done".
+    bool conFilas = false;
+    bool cambiaFilas = false;
+    qint64 filas = 0;
+    qint64 cambios = 0;
 };
 
 class ModeloRegistroScript : public QAbstractTableModel {
@@ -33,20 +39,25 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // Empties the log (a new run).
-    void limpiar();
+    // Empties the log for a new run of `texto` (UTF-8; shared, not copied), which the
+    // lines' positions point into.
+    void limpiar(const QByteArray &texto = {});
     // A line, shown at the next volcar().
     void agregar(LineaRegistroScript l);
-    // Replaces the last line added (a statement whose rows were still being read).
-    void reemplazarUltima(const LineaRegistroScript &l);
     // Shows the lines added since the last call.
     void volcar();
-    // The line shown at row `fila`.
+    // The line shown at row `fila`, and its texts: the statement's first characters and
+    // what it did.
     const LineaRegistroScript &linea(int fila) const { return lineas_.at(size_t(fila)); }
+    QString sentencia(int fila) const;
+    QString resultado(int fila) const;
+    // The text of the run the lines point into.
+    const QByteArray &texto() const { return texto_; }
     // Lines dropped from the start of the log, beyond the 10,000 kept.
     qint64 omitidas() const { return omitidas_; }
 
 private:
+    QByteArray texto_;
     std::deque<LineaRegistroScript> lineas_;  // shown
     std::deque<LineaRegistroScript> espera_;  // not shown yet
     qint64 omitidas_ = 0;

@@ -157,6 +157,13 @@ QStringList SqlEditor::lineas() const {
     return norm.split(QLatin1Char('\n'));
 }
 
+QByteArray SqlEditor::utf8() const {
+    // One copy of the buffer (SCI_GETCHARACTERPOINTER closes its gap), no decoding.
+    const int n = length();
+    const auto *p = reinterpret_cast<const char *>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return p ? QByteArray(p, n) : QByteArray();
+}
+
 void SqlEditor::reemplazarTodo(const QString &text) {
     setText(text);
     vaciarDeshacer();

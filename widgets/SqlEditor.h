@@ -33,6 +33,9 @@ public:
     // The editor's lines, without their line breaks; an empty editor has no lines, a
     // text ending in a line break has an empty last line.
     QStringList lineas() const;
+    // The text as the editor holds it, UTF-8, undecoded: its byte offsets are the
+    // editor's positions.
+    QByteArray utf8() const;
     // The lines joined with CR LF, no line break after the last one: the text as the
     // trigger and view statements take it.
     QString textoCRLF() const { return lineas().join(QLatin1String("\r\n")); }

@@ -248,4 +248,30 @@ TEST(SiguienteSentencia, SkipsBlanksAndEndsAtTheSemicolon) {
     EXPECT_EQ(p.inicio, s.size());
 }
 
+// The walk over a script's UTF-8 bytes cuts every text where the walk over its QString
+// does, non-ASCII characters, quotes and comments around them included.
+TEST(SiguienteSentencia, TheBytesAreCutWhereTheTextIs) {
+    const char *const textos[] = {
+        "  -- c\n ;; SELECT ';' /* ; */ ; CREATE TRIGGER x AFTER INSERT ON t BEGIN SELECT 1; END; SELECT 2",
+        "SELECT 'ñ;ü' AS \"é;\"; -- ¿;?\nINSERT INTO [ta;ble] VALUES(`x;`);/* ☃ ; */SELECT '𝄞'",
+        "CREATEÑ TABLE a(x); SELECT 'unterminated ; ñ",
+        "créate trigger; SELECT 1 /* open ; ñ",
+        ";;; -- nothing\n",
+    };
+    for (const char *t : textos) {
+        const QByteArray u(t);
+        const QString s = QString::fromUtf8(u);
+        EXPECT_EQ(contarSentencias(QByteArrayView(u)), contarSentencias(s)) << t;
+        PosicionSentencia ps, pu;
+        do {
+            ps = siguienteSentencia(s, ps.fin);
+            pu = siguienteSentencia(QByteArrayView(u), pu.fin);
+            EXPECT_EQ(QString::fromUtf8(u.mid(pu.inicio, pu.fin - pu.inicio)), s.mid(ps.inicio, ps.fin - ps.inicio)) << t;
+            EXPECT_EQ(QString::fromUtf8(u.left(pu.inicio)).size(), ps.inicio) << t;
+        } while (ps.inicio < s.size() && pu.inicio < u.size());
+        EXPECT_EQ(ps.inicio, s.size()) << t;
+        EXPECT_EQ(pu.inicio, u.size()) << t;
+    }
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace {
@@ -319,21 +321,59 @@ TEST(RegistroSentenciasTest, ValuesAreWrittenInAsLiteralsAndLongOnesCut) {
 }
 
 TEST(RegistroSentenciasTest, KeepsTheLastTenThousandLines) {
-    RegistroSentencias r;
     struct Oyente : OyenteRegistro {
-        int quitadas = 0, agregadas = 0;
+        int quitadas = 0, agregadas = 0, avisos = 0;
         void lineasQuitandose(int n) override { quitadas += n; }
         void lineasQuitadas() override {}
-        void lineaAgregandose(int) override { ++agregadas; }
+        void lineasAgregandose(int primera, int ultima) override {
+            agregadas += ultima - primera + 1;
+            ++avisos;
+        }
         void lineaAgregada() override {}
-    } oyente;
-    r.agregarOyente(&oyente);
-    for (int i = 0; i < RegistroSentencias::kMaxLineas + 5; ++i)
-        r.anotar(QStringLiteral("SELECT %1").arg(i), {}, -1, QString(), 0);
-    EXPECT_EQ(r.cantidad(), RegistroSentencias::kMaxLineas);
-    EXPECT_EQ(r.linea(0).sentencia, QStringLiteral("SELECT 5"));
-    EXPECT_EQ(oyente.quitadas, 5);
-    EXPECT_EQ(oyente.agregadas, RegistroSentencias::kMaxLineas + 5);
+    };
+    // One at a time, and in a Lote (a script's statements), whose lines reach the views in
+    // one piece; 7 lines were there before.
+    for (const bool enLote : {false, true}) {
+        RegistroSentencias r;
+        for (int i = 0; i < 7; ++i)
+            r.anotar(QStringLiteral("SELECT 'before'"), {}, -1, QString(), 0);
+        Oyente oyente;
+        r.agregarOyente(&oyente);
+        const QByteArray script = "SELECT 0;\n";
+        {
+            std::optional<RegistroSentencias::Lote> lote;
+            if (enLote)
+                lote.emplace(r);
+            for (int i = 0; i < RegistroSentencias::kMaxLineas + 5; ++i) {
+                if (i == 0)
+                    r.anotar(script, 0, 9, -1, QString(), 0, true);
+                else
+                    r.anotar(QStringLiteral("SELECT %1").arg(i), {}, -1, QString(), 0);
+            }
+            EXPECT_EQ(r.cantidad(), enLote ? 7 : RegistroSentencias::kMaxLineas) << enLote;
+        }
+        EXPECT_EQ(r.cantidad(), RegistroSentencias::kMaxLineas) << enLote;
+        EXPECT_EQ(sentenciaDe(r.linea(0)), QStringLiteral("SELECT 5")) << enLote;
+        EXPECT_EQ(sentenciaDe(r.linea(RegistroSentencias::kMaxLineas - 1)),
+                  QStringLiteral("SELECT %1").arg(RegistroSentencias::kMaxLineas + 4))
+            << enLote;
+        EXPECT_EQ(oyente.quitadas, 7 + (enLote ? 0 : 5)) << enLote;
+        EXPECT_EQ(oyente.agregadas, enLote ? RegistroSentencias::kMaxLineas : RegistroSentencias::kMaxLineas + 5)
+            << enLote;
+        EXPECT_EQ(oyente.avisos, enLote ? 1 : RegistroSentencias::kMaxLineas + 5) << enLote;
+    }
+    // A line of a larger text reads as the others do.
+    RegistroSentencias r;
+    {
+        RegistroSentencias::Lote lote(r);
+        const QByteArray script = "SELECT 1;\nINSERT INTO t\n  VALUES('ñ');\n";
+        r.anotar(script, 10, 39, 1, QString(), 2, true);
+        EXPECT_EQ(r.cantidad(), 0);
+    }
+    ASSERT_EQ(r.cantidad(), 1);
+    EXPECT_EQ(sentenciaDe(r.linea(0)), QStringLiteral("INSERT INTO t VALUES('ñ');"));
+    EXPECT_EQ(r.linea(0).filas, 1);
+    EXPECT_TRUE(r.linea(0).delUsuario);
 }
 
 TEST_F(DeshacerTest, AWriteLeavesALineWithItsResult) {

@@ -67,6 +67,30 @@ TEST(TextoSentenciaTest, CommentsEndWhereTheyEndedAndLiteralsKeepTheirLines) {
         EXPECT_EQ(TextoSentencia(c.lineas), QString::fromUtf8(c.texto)) << c.lineas.join(QLatin1Char('|')).toStdString();
 }
 
+// A script's history line: the same one line as the editor's lines give, or none when it
+// would not fit, decided on the text's start when that is enough.
+TEST(TextoSentenciaTest, AScriptsLineOnlyWhenItFits) {
+    constexpr int kMax = 1000;
+    const QByteArray corto = "select 1; -- one\r\nselect 'ñ\n'\n";
+    EXPECT_EQ(TextoSentenciaSiCabe(corto, kMax), TextoSentencia({"select 1; -- one", "select 'ñ", "'", ""}));
+    EXPECT_EQ(TextoSentenciaSiCabe(QByteArray(), kMax), QStringLiteral(""));
+    QByteArray largo;
+    while (largo.size() < 10 * kMax) largo += "INSERT INTO t VALUES(1);\n";
+    EXPECT_TRUE(TextoSentenciaSiCabe(largo, kMax).isNull());
+    // Just under and just over the limit: the one line, UTF-8, counts.
+    for (const int n : {499, 500}) {
+        const QByteArray t = QByteArray(n, 'x').replace("x", "é"); // two bytes each, and the closing blank
+        EXPECT_EQ(TextoSentenciaSiCabe(t, kMax).isNull(), n * 2 + 1 >= kMax) << n;
+    }
+    // Long, but mostly blank lines: its line fits, and is the whole text's.
+    QByteArray blancos = "select 1";
+    blancos += QByteArray(5 * kMax, ' ') + "\n" + QByteArray(kMax / 2, '\n').replace("\n", " \n") + "from t";
+    const QString linea = TextoSentenciaSiCabe(blancos, kMax);
+    ASSERT_FALSE(linea.isNull());
+    EXPECT_TRUE(linea.startsWith(QStringLiteral("select 1 "))) << linea.left(20).toStdString();
+    EXPECT_TRUE(linea.endsWith(QStringLiteral(" from t "))) << linea.right(20).toStdString();
+}
+
 TEST(TextoSentenciaTest, RowsShownAndTheNoticeForStatementsNotRun) {
     EXPECT_TRUE(MuestraFilas(QStringLiteral("PRAGMA user_version = 5"), 0)); // the textual rule still holds
     EXPECT_TRUE(MuestraFilas(QStringLiteral("WITH x AS (SELECT 1) SELECT * FROM x"), 1));

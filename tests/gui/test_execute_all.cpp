@@ -76,7 +76,7 @@ protected:
         QStringList out;
         ModeloRegistroScript *m = w->sql().ModeloScriptLog;
         for (int i = 0; i < m->rowCount(); ++i)
-            out << QStringLiteral("%1|%2|%3").arg(m->linea(i).linea).arg(m->linea(i).sentencia, m->linea(i).resultado);
+            out << QStringLiteral("%1|%2|%3").arg(m->linea(i).linea).arg(m->sentencia(i), m->resultado(i));
         return out;
     }
     // The editor's selections as [start, end) in characters of its text, the main one first.
@@ -215,10 +215,10 @@ TEST_F(EjecutarTodo, ATransactionLeftOpenIsReported) {
     const RegistroSentencias &log = v.LConn.registro();
     ASSERT_GE(log.cantidad(), 3);
     const LineaRegistro &borrar = log.linea(log.cantidad() - 2), &fallo = log.linea(log.cantidad() - 1);
-    EXPECT_EQ(borrar.sentencia, QStringLiteral("DELETE FROM t WHERE a <= 10;"));
+    EXPECT_EQ(sentenciaDe(borrar), QStringLiteral("DELETE FROM t WHERE a <= 10;"));
     EXPECT_EQ(borrar.filas, 10);
     EXPECT_TRUE(borrar.error.isEmpty());
-    EXPECT_EQ(fallo.sentencia, QStringLiteral("INSERT INTO nowhere VALUES(1);"));
+    EXPECT_EQ(sentenciaDe(fallo), QStringLiteral("INSERT INTO nowhere VALUES(1);"));
     EXPECT_EQ(fallo.error, QStringLiteral("no such table: nowhere"));
     EXPECT_TRUE(borrar.delUsuario && fallo.delUsuario);
     ejecutarTodo(QStringLiteral("ROLLBACK"));
