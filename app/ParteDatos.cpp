@@ -70,21 +70,31 @@ void ParteDatos::alDesconectar() {
 
 QVector<PaginaParte> ParteDatos::paginas() const { return {{TabSheetDatos, QStringLiteral(" Table Data ")}}; }
 
-void ParteDatos::leerAjustes(const Configuracion &config) {
-    // The row limit; an unreadable value falls back to the default.
-    SoloNumeros(EditMaxRecords);
-    EditMaxRecords->setMaxLength(10);
+namespace {
+// The row limit; an unreadable value falls back to the default.
+int limiteLeido(const Configuracion &config) {
     qint64 max = config.leerEntero(QStringLiteral("Misc"), QStringLiteral("MaxRecords"), 1000);
     if (max < 0 || max > std::numeric_limits<int>::max())
         max = 1000;
+    return int(max);
+}
+void escribirLimite(Configuracion &config, int limite) {
+    config.escribirEntero(QStringLiteral("Misc"), QStringLiteral("MaxRecords"), limite);
+}
+} // namespace
+
+void ParteDatos::leerAjustes(const Configuracion &config) {
+    SoloNumeros(EditMaxRecords);
+    EditMaxRecords->setMaxLength(10);
+    const int max = limiteLeido(config);
     EditMaxRecords->setText(QString::number(max));
-    c_.LTable1.setMaxRecords(int(max));
+    c_.LTable1.setMaxRecords(max);
 }
 
-void ParteDatos::guardarAjustes(Configuracion &config) const {
-    // The row limit in force (not what the entry shows).
-    config.escribirEntero(QStringLiteral("Misc"), QStringLiteral("MaxRecords"), c_.LTable1.maxRecords());
-}
+// The row limit in force (not what the entry shows).
+void ParteDatos::guardarAjustes(Configuracion &config) const { escribirLimite(config, c_.LTable1.maxRecords()); }
+
+void ParteDatos::guardarAjustesLeidos(Configuracion &config) { escribirLimite(config, limiteLeido(config)); }
 
 void ParteDatos::construir() {
     TabSheetDatos = nombrar(new QWidget, "TabSheetDatos");

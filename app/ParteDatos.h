@@ -36,6 +36,9 @@ public:
     // The row limit: "MaxRecords" of the Misc section.
     void leerAjustes(const Configuracion &config) override;
     void guardarAjustes(Configuracion &config) const override;
+    // What guardarAjustes writes when the part was never built this run: the limit as
+    // leerAjustes reads it.
+    static void guardarAjustesLeidos(Configuracion &config);
     // The grid's changed row is posted before the database closes.
     bool puedeCerrar() override { return PublicarFilaPendiente(); }
     // Closing the database forgets every table's filters and sort, and ends every table's

@@ -56,16 +56,25 @@ QVector<PaginaParte> ParteSQL::paginas() const {
             {TabSheetScriptLog, QStringLiteral("Script Log")}};
 }
 
+namespace {
+bool historialVisibleLeido(const Configuracion &config) {
+    return config.leerBool(QStringLiteral("Misc"), QStringLiteral("ShowSQLHistory"), true);
+}
+void escribirAjustes(Configuracion &config, bool historialVisible) {
+    config.escribirBool(QStringLiteral("Misc"), QStringLiteral("ShowSQLHistory"), historialVisible);
+    config.escribirBool(QStringLiteral("Misc"), QStringLiteral("AutoComplete"), CompletadoAutomatico(config));
+}
+} // namespace
+
 void ParteSQL::leerAjustes(const Configuracion &config) {
-    PanelSQLHistory->setVisible(config.leerBool(QStringLiteral("Misc"), QStringLiteral("ShowSQLHistory"), true));
+    PanelSQLHistory->setVisible(historialVisibleLeido(config));
     MemoSQL->usarCompletado(&c_.Esquema, CompletadoAutomatico(config));
     Splitter2->setVisible(!PanelSQLHistory->isHidden());
 }
 
-void ParteSQL::guardarAjustes(Configuracion &config) const {
-    config.escribirBool(QStringLiteral("Misc"), QStringLiteral("ShowSQLHistory"), !PanelSQLHistory->isHidden());
-    config.escribirBool(QStringLiteral("Misc"), QStringLiteral("AutoComplete"), CompletadoAutomatico(config));
-}
+void ParteSQL::guardarAjustes(Configuracion &config) const { escribirAjustes(config, !PanelSQLHistory->isHidden()); }
+
+void ParteSQL::guardarAjustesLeidos(Configuracion &config) { escribirAjustes(config, historialVisibleLeido(config)); }
 
 void ParteSQL::alConectar() {
     MemoSQL->reemplazarTodo(QString());
@@ -392,20 +401,26 @@ QStringList ParteSQL::historial() const {
     return out;
 }
 
-void ParteSQL::CargarHistorialInicio() {
-    QStringList lista = historial();
+QStringList ParteSQL::LeerHistorialInicio() {
+    QStringList lista;
     try {
         CargarHistorial(lista, archivoHistorial());
     } catch (const AppError &e) {
         reportarError(e.texto());
     }
+    return lista;
+}
+
+void ParteSQL::PonerHistorial(const QStringList &lista) {
     LBSQLHistory->clear();
     LBSQLHistory->addItems(lista);
 }
 
-void ParteSQL::GuardarHistorialSalida() {
+void ParteSQL::GuardarHistorialSalida() { GuardarHistorialSalida(historial()); }
+
+void ParteSQL::GuardarHistorialSalida(const QStringList &lista) {
     try {
-        GuardarHistorial(historial(), archivoHistorial(), 100);
+        GuardarHistorial(lista, archivoHistorial(), 100);
     } catch (const AppError &e) {
         // The window closes anyway; say why this session's history is lost.
         reportarError(e.texto());

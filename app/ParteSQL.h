@@ -42,6 +42,9 @@ public:
     // Whether the history panel shows: "ShowSQLHistory" of the Misc section.
     void leerAjustes(const Configuracion &config) override;
     void guardarAjustes(Configuracion &config) const override;
+    // What guardarAjustes writes when the part was never built this run: the settings
+    // as leerAjustes reads them.
+    static void guardarAjustesLeidos(Configuracion &config);
     // A new database starts with an empty editor.
     // A new database starts with an empty editor; the names completion offers are read.
     void alConectar() override;
@@ -74,8 +77,13 @@ public:
     // Whether the result may be written to a file: it is open, or its statement only
     // reads (a closed result runs again to be written).
     bool resultadoExportable() const;
-    void CargarHistorialInicio();
+    // The session history: read from its file at start-up (an unreadable file is
+    // reported, and gives an empty list), shown in the history list, written back at the
+    // close (the list shown, or the one read when the panel was never built).
+    static QStringList LeerHistorialInicio();
+    void PonerHistorial(const QStringList &lista);
     void GuardarHistorialSalida();
+    static void GuardarHistorialSalida(const QStringList &lista);
     ResultWriter LOutputGrillaSQL;
     QStringList historial() const;
     // Opens a row-returning statement into the result; reports its own errors.

@@ -130,7 +130,8 @@ TFPrincipal::TFPrincipal(const LineaComandos &linea, QWidget *parent) : QMainWin
     lay->setSpacing(0);
     setCentralWidget(central);
     construirInicio();
-    construirAreaTrabajo();
+    // Filled when the work area is built (AsegurarAreaTrabajo).
+    PanelGlobal = nombrar(new QWidget(this), "PanelGlobal");
     lay->addWidget(PanelGlobalMenu);
     lay->addWidget(PanelGlobal);
     construirBarraEstado();
@@ -207,11 +208,17 @@ void TFPrincipal::construirMenu() {
 
     QMenu *view = mb->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
-    TableList1 = accion(view, QStringLiteral("&Table List"), "TableList1",
-                        [this] { alternar(Splitter3, tablas_->widget()); });
+    // Hiding a panel with no database open still holds for the next one: the work area
+    // is built to keep it.
+    TableList1 = accion(view, QStringLiteral("&Table List"), "TableList1", [this] {
+        AsegurarAreaTrabajo();
+        alternar(Splitter3, tablas_->widget());
+    });
     TableList1->setShortcut(QKeySequence(Qt::Key_F11));
-    SQLQueryPanel1 = accion(view, QStringLiteral("&SQL Query Panel"), "SQLQueryPanel1",
-                            [this] { alternar(sql_->widget(), Splitter1); });
+    SQLQueryPanel1 = accion(view, QStringLiteral("&SQL Query Panel"), "SQLQueryPanel1", [this] {
+        AsegurarAreaTrabajo();
+        alternar(sql_->widget(), Splitter1);
+    });
     SQLQueryPanel1->setShortcut(QKeySequence(Qt::Key_F10));
 
     QMenu *help = mb->addMenu(QStringLiteral("&Help"));
@@ -290,6 +297,11 @@ void TFPrincipal::construirInicio() {
             }));
 }
 
+void TFPrincipal::AsegurarAreaTrabajo() {
+    if (!areaTrabajoConstruida())
+        construirAreaTrabajo();
+}
+
 void TFPrincipal::construirAreaTrabajo() {
     MarcoVentana &marco = *this;
     const ComponentesVentana c{LConn, LQueryEjecutador1, LQuerySQL, LTable1, TablaActual, ListaIndices, Esquema};
@@ -303,7 +315,6 @@ void TFPrincipal::construirAreaTrabajo() {
     // read before the editor is cleared and the lists are read.
     partes_ = {estructura_.get(), base_.get(), sql_.get(), datos_.get(), tablas_.get(), registro_.get()};
 
-    PanelGlobal = nombrar(new QWidget(this), "PanelGlobal");
     auto *v = new QVBoxLayout(PanelGlobal);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -328,6 +339,11 @@ void TFPrincipal::construirAreaTrabajo() {
     v->addWidget(sql_->widget());
     for (ParteVentana *parte : partes_)
         addActions(parte->acciones());
+    for (ParteVentana *parte : partes_)
+        for (QWidget *w : parte->widgetsEstado())
+            statusBar()->addPermanentWidget(w);
+    if (ajustesLeidos_)
+        aplicarAjustesPartes();
 }
 
 void TFPrincipal::construirBarraEstado() {
@@ -348,9 +364,6 @@ void TFPrincipal::construirBarraEstado() {
         sb->addWidget(l, i == 2 ? 1 : 0);
         panelesEstado_[i] = l;
     }
-    for (ParteVentana *parte : partes_)
-        for (QWidget *w : parte->widgetsEstado())
-            sb->addPermanentWidget(w);
 }
 
 // ---- Status bar and toggles ---------------------------------------------------------
@@ -371,12 +384,13 @@ void TFPrincipal::MoverFocoRegion(int paso) {
         QWidget *destino;
     };
     QVector<Region> regiones;
-    if (tablas_->widget()->isVisibleTo(this))
-        regiones.append(Region{tablas_->widget(), tablas_->LBTablas});
+    // A work area on show is built.
+    if (tablas().widget()->isVisibleTo(this))
+        regiones.append(Region{tablas().widget(), tablas().LBTablas});
     // The tab bar itself: the arrows then choose the tab, Tab goes into it.
     regiones.append(Region{PageControl1, PageControl1->tabBar()});
-    if (sql_->widget()->isVisibleTo(this))
-        regiones.append(Region{sql_->widget(), sql_->MemoSQL});
+    if (sql().widget()->isVisibleTo(this))
+        regiones.append(Region{sql().widget(), sql().MemoSQL});
     const QWidget *foco = QApplication::focusWidget();
     int actual = -1;
     for (int i = 0; i < regiones.size(); ++i)
@@ -393,11 +407,13 @@ void TFPrincipal::alternar(QWidget *a, QWidget *b) {
 }
 
 void TFPrincipal::OcultarPanelSQL() {
+    AsegurarAreaTrabajo();
     Splitter1->hide();
     sql_->widget()->hide();
 }
 
 void TFPrincipal::OcultarListaTablas() {
+    AsegurarAreaTrabajo();
     tablas_->widget()->hide();
     Splitter3->hide();
 }
@@ -421,17 +437,25 @@ void TFPrincipal::FormCreate(const QStringList &args) {
     ListaIndices.clear();
     JvMRUManager1.cargar(Config);
     ReconstruirMenuReabrir();
-    sql_->CargarHistorialInicio();
-    PageControl1->setCurrentWidget(base_->widget());
+    historialInicio_ = ParteSQL::LeerHistorialInicio();
     ponerEstado(1, QStringLiteral("Disconected"));
     PanelGlobal->hide();
     PanelGlobalMenu->show();
-    sql_->widget()->setVisible(Config.leerBool(QString::fromLatin1(kMisc), QStringLiteral("ShowSQLPanel"), true));
     ActualizarUltimaBase();
+    ajustesLeidos_ = true;
+    if (areaTrabajoConstruida())
+        aplicarAjustesPartes();
+    // A database named here builds the work area as it opens.
+    AbrirArchivoParametro(args);
+}
+
+void TFPrincipal::aplicarAjustesPartes() {
+    sql_->PonerHistorial(historialInicio_);
+    PageControl1->setCurrentWidget(base_->widget());
+    sql_->widget()->setVisible(Config.leerBool(QString::fromLatin1(kMisc), QStringLiteral("ShowSQLPanel"), true));
     Splitter1->setVisible(!sql_->widget()->isHidden());
     for (ParteVentana *parte : partes_)
         parte->leerAjustes(Config);
-    AbrirArchivoParametro(args);
 }
 
 void TFPrincipal::AbrirArchivoParametro(const QStringList &args) {
@@ -450,12 +474,23 @@ bool TFPrincipal::ConfirmarSalida() {
 bool TFPrincipal::FormClose() {
     if (!ConfirmarSalida() || !PrepararCierre())
         return false;
-    sql_->GuardarHistorialSalida();
-    QCoreApplication::processEvents();
-    Config.escribirBool(QString::fromLatin1(kMisc), QStringLiteral("ShowSQLPanel"), !sql_->widget()->isHidden());
-    // ShowSQLHistory, then MaxRecords.
-    for (ParteVentana *parte : partes_)
-        parte->guardarAjustes(Config);
+    const QString panelSQL = QStringLiteral("ShowSQLPanel");
+    if (areaTrabajoConstruida()) {
+        sql_->GuardarHistorialSalida();
+        QCoreApplication::processEvents();
+        Config.escribirBool(QString::fromLatin1(kMisc), panelSQL, !sql_->widget()->isHidden());
+        // ShowSQLHistory, then MaxRecords.
+        for (ParteVentana *parte : partes_)
+            parte->guardarAjustes(Config);
+    } else {
+        // No part was built this run: what they would have written goes back as it was
+        // read, the same keys in the same order, so the file is the same either way.
+        ParteSQL::GuardarHistorialSalida(historialInicio_);
+        QCoreApplication::processEvents();
+        Config.escribirBool(QString::fromLatin1(kMisc), panelSQL, Config.leerBool(QString::fromLatin1(kMisc), panelSQL, true));
+        ParteSQL::guardarAjustesLeidos(Config);
+        ParteDatos::guardarAjustesLeidos(Config);
+    }
     // Closing stores the recent list.
     LConn.disconnect();
     ListaIndices.clear();
@@ -525,6 +560,7 @@ void TFPrincipal::AbrirReciente(int indice) {
 // ---- What the parts ask of the window -------------------------------------------------
 
 void TFPrincipal::mostrarPestana(Pestana pestana) {
+    AsegurarAreaTrabajo();
     switch (pestana) {
     case Pestana::Base: PageControl1->setCurrentWidget(base_->widget()); break;
     case Pestana::Estructura: PageControl1->setCurrentWidget(estructura_->widget()); break;
@@ -538,13 +574,17 @@ QString TFPrincipal::ObtenerSQLCreacion(const QString &nombre, const QString &ti
     return ::ObtenerSQLCreacion(LQueryEjecutador1, nombre, tipo);
 }
 
-bool TFPrincipal::hayTablas() const { return tablas_->hayTablas(); }
-bool TFPrincipal::hayTablaSeleccionada() const { return tablas_->hayTablaSeleccionada(); }
-void TFPrincipal::MostrarEstructura(const QString &tabla) { estructura_->MostrarTabla(tabla); }
-void TFPrincipal::ActualizarTotalRegistros(const QString &tabla) { estructura_->ActualizarTotalRegistros(tabla); }
-void TFPrincipal::OcultarBotonesPragma() { base_->OcultarBotonesPragma(); }
-void TFPrincipal::AbrirDatosTabla(const QString &tabla) { datos_->AbrirDatosTabla(tabla); }
-bool TFPrincipal::PublicarFilaPendiente() { return datos_->PublicarFilaPendiente(); }
-void TFPrincipal::TerminarLecturaSQL() { sql_->TerminarLecturaSQL(); }
-void TFPrincipal::EjecutarConsulta(const QString &sql) { sql_->EjecutarConsulta(sql); }
-void TFPrincipal::AbrirEnResultado(const QString &sql) { sql_->AbrirEnResultado(sql); }
+// Before the work area is built there is no list, no table and no row to post.
+bool TFPrincipal::hayTablas() const { return tablas_ && tablas_->hayTablas(); }
+bool TFPrincipal::hayTablaSeleccionada() const { return tablas_ && tablas_->hayTablaSeleccionada(); }
+bool TFPrincipal::PublicarFilaPendiente() { return !datos_ || datos_->PublicarFilaPendiente(); }
+void TFPrincipal::TerminarLecturaSQL() {
+    if (sql_)
+        sql_->TerminarLecturaSQL();
+}
+void TFPrincipal::MostrarEstructura(const QString &tabla) { estructura().MostrarTabla(tabla); }
+void TFPrincipal::ActualizarTotalRegistros(const QString &tabla) { estructura().ActualizarTotalRegistros(tabla); }
+void TFPrincipal::OcultarBotonesPragma() { base().OcultarBotonesPragma(); }
+void TFPrincipal::AbrirDatosTabla(const QString &tabla) { datos().AbrirDatosTabla(tabla); }
+void TFPrincipal::EjecutarConsulta(const QString &sql) { this->sql().EjecutarConsulta(sql); }
+void TFPrincipal::AbrirEnResultado(const QString &sql) { this->sql().AbrirEnResultado(sql); }

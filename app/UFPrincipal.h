@@ -5,7 +5,9 @@
 // It has two faces: the start panel (PanelGlobalMenu) while no database is open and the
 // work area (PanelGlobal) while one is. The work area is made of parts, one per tab,
 // each a class of its own that builds, connects and keeps its controls (see
-// app/ParteVentana.h for what joins them to the frame):
+// app/ParteVentana.h for what joins them to the frame). The parts are built the first
+// time something needs them (AsegurarAreaTrabajo), normally the first open: the start
+// panel, which is all a start without a database shows, needs none of them.
 //   ParteTablas       the tables and views lists with their pop-up menus, the table
 //                     operations and the view commands
 //   ParteBase         the "Database" tab: pragma values and their changes, the integrity
@@ -81,12 +83,18 @@ public:
     EsquemaCache Esquema{LConn};
 
     // ---- The parts ---------------------------------------------------------------------
-    ParteTablas &tablas() { return *tablas_; }
-    ParteBase &base() { return *base_; }
-    ParteEstructura &estructura() { return *estructura_; }
-    ParteDatos &datos() { return *datos_; }
-    ParteSQL &sql() { return *sql_; }
-    ParteRegistro &registro() { return *registro_; }
+    // Builds the work area (every part, the tab set, the splitters) unless it is built:
+    // opening a database does, and so does anything that reaches a part. Settings read
+    // at start-up are applied to the parts as they are built.
+    void AsegurarAreaTrabajo();
+    bool areaTrabajoConstruida() const { return tablas_ != nullptr; }
+    // Each builds the work area when it is not yet.
+    ParteTablas &tablas() { AsegurarAreaTrabajo(); return *tablas_; }
+    ParteBase &base() { AsegurarAreaTrabajo(); return *base_; }
+    ParteEstructura &estructura() { AsegurarAreaTrabajo(); return *estructura_; }
+    ParteDatos &datos() { AsegurarAreaTrabajo(); return *datos_; }
+    ParteSQL &sql() { AsegurarAreaTrabajo(); return *sql_; }
+    ParteRegistro &registro() { AsegurarAreaTrabajo(); return *registro_; }
 
     // ---- Frame, settings and shut-down -----------------------------------------
     void FormCreate(const QStringList &args);
@@ -146,9 +154,10 @@ public:
     void Checkforanewversion1Click();
     void About1Click();
     // Help > "Keyboard Shortcuts": every key of the window, read from its menus and
-    // commands, and the keys that are no command of their own.
+    // commands (the parts' among them, so the work area is built), and the keys that are
+    // no command of their own.
     void KeyboardShortcuts1Click();
-    QString TextoAtajos() const;
+    QString TextoAtajos();
     // F6 / Shift+F6: the focus to the next (`paso` 1) or previous (-1) region of the work
     // area: the tables list, the tabs, the SQL panel (those shown).
     void MoverFocoRegion(int paso);
@@ -168,6 +177,8 @@ public:
     QPushButton *BAbrirUltimaBaseAbierta = nullptr;
     QLabel *LabelUltimaBaseAbierta = nullptr;
 
+    // The work area's frame is there from the start; what it holds, the tab set and the
+    // splitters, only once the work area is built (null before).
     QWidget *PanelGlobal = nullptr;
     PanelSplitter *Splitter1 = nullptr;
     PanelSplitter *Splitter3 = nullptr;
@@ -200,6 +211,8 @@ private:
     void construirMenu();
     void construirInicio();
     void construirAreaTrabajo();
+    // The settings read at start-up, given to the parts just built.
+    void aplicarAjustesPartes();
     void construirBarraEstado();
     void configurarImpresora();
     bool conectar(const QString &path, bool debeExistir, const QString &prefijo, bool soloLectura = false);
@@ -232,6 +245,11 @@ private:
     // Every part, in the order they hear of a connect, a disconnect and a close, and
     // read and write their settings.
     QVector<ParteVentana *> partes_;
+    // Whether the settings were read (FormCreate): the parts built after read theirs then.
+    bool ajustesLeidos_ = false;
+    // The SQL history as read at start-up, for the SQL panel when it is built, and
+    // written back at the close when it never was.
+    QStringList historialInicio_;
     // The command line's --read-only and --sql.
     bool soloLecturaInicio_ = false;
     QString sqlPendiente_;

@@ -63,7 +63,9 @@ void agregarAtajos(QStringList &lineas, const QList<QAction *> &acciones, const 
 
 } // namespace
 
-QString TFPrincipal::TextoAtajos() const {
+QString TFPrincipal::TextoAtajos() {
+    // The parts' commands are among the keys.
+    AsegurarAreaTrabajo();
     QStringList lineas;
     // The menus' items first, then the window's own keys (the parts' commands among
     // them): a command that gets a key is listed where it is made.

@@ -25,8 +25,8 @@ void TFPrincipal::ImportCSV1Click() {
     if (prompts().ejecutar(dialogo) != QDialog::Accepted)
         return;
     // A new table is listed; the table on show, when it took the rows, shows them.
-    tablas_->RefrescarTablas();
-    base_->RefrescarInfoBase();
+    tablas().RefrescarTablas();
+    base().RefrescarInfoBase();
     if (!TablaActual.isEmpty() && MismoNombreSQL(TablaActual, dialogo.tablaImportada)) {
         AbrirDatosTabla(TablaActual);
         ActualizarTotalRegistros(TablaActual);
@@ -37,6 +37,6 @@ void TFPrincipal::ExportCSV1Click() {
     if (!LConn.connected())
         return;
     // The last result is offered only when writing it cannot change the database.
-    TFExportarCSV dialogo(LConn, sql_->resultadoExportable() ? &LQuerySQL : nullptr, this);
+    TFExportarCSV dialogo(LConn, sql().resultadoExportable() ? &LQuerySQL : nullptr, this);
     prompts().ejecutar(dialogo);
 }

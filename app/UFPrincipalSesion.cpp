@@ -13,6 +13,8 @@
 // Closes the open database and opens `path`; a failure is shown after `prefijo`. False
 // when the user kept the open database (a changed row or a transaction not settled).
 bool TFPrincipal::conectar(const QString &path, bool debeExistir, const QString &prefijo, bool soloLectura) {
+    // The parts are there before the connection, to hear of it.
+    AsegurarAreaTrabajo();
     if (!PrepararCierre())
         return false;
     LConn.disconnect();
@@ -90,6 +92,8 @@ void TFPrincipal::CerrarBase() {
 }
 
 void TFPrincipal::LConnAfterConnect() {
+    // A connection made without conectar (a test's, a bench's) finds the parts here.
+    AsegurarAreaTrabajo();
     // An I/O error of the check leaves this handler and ends the open; the connection
     // then closes itself again.
     if (EsBaseSQLite3(LConn.databasePath()) == 2) {

@@ -14,11 +14,15 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 
@@ -153,6 +157,139 @@ TEST_F(VentanaTest, TheRowLimitIsReadAtStartAndAnUnreadableOneFallsBack) {
     v.datos().EditMaxRecords->setText(QStringLiteral("55")); // typed, not applied
     reiniciar();
     EXPECT_EQ(w->datos().EditMaxRecords->text(), QStringLiteral("20"));
+}
+
+// The parts are built when first needed; a run that never needed them must leave the
+// settings and the history exactly as a run that built them, and keep what they own.
+TEST_F(VentanaTest, ARunWithoutADatabaseWritesTheSettingsAsARunThatBuiltTheParts) {
+    const QString historial = DirectorioConfiguracion() + QStringLiteral("vhistory.sql");
+    QStringList muchas;
+    for (int i = 0; i < 105; ++i) muchas << QStringLiteral("SELECT %1").arg(i);
+    struct Caso {
+        const char *nombre;
+        QByteArray ini;      // empty: no file
+        QByteArray entradas; // empty: no history file
+    };
+    const Caso casos[] = {
+        {"first start", {}, {}},
+        {"as a previous run wrote it",
+         "[Misc]\r\nShowSQLPanel=FALSE\r\nShowSQLHistory=FALSE\r\nAutoComplete=TRUE\r\nMaxRecords=250\r\n", "SELECT 1\r\n"},
+        {"odd values and another order",
+         "[MRU]\r\nItem_0=/nowhere/x.db\r\n[Misc]\r\nMaxRecords=abc\r\nAutoComplete=n\r\nShowSQLPanel=yes\r\n"
+         "ShowSQLHistory=maybe\r\nWebSite=http://example.org\r\n",
+         "SELECT 'a'\nSELECT 'b'\n"},
+        {"a limit out of range, a long history", "[Misc]\r\nMaxRecords=-5\r\n", muchas.join(QStringLiteral("\n")).toUtf8()},
+    };
+    auto sesion = [&](const Caso &c, bool construir) {
+        QFile::remove(ini());
+        QFile::remove(historial);
+        if (!c.ini.isEmpty()) escribirArchivo(ini(), c.ini);
+        if (!c.entradas.isEmpty()) escribirArchivo(historial, c.entradas);
+        TFPrincipal &v = iniciar();
+        EXPECT_FALSE(v.areaTrabajoConstruida()) << c.nombre;
+        if (construir) v.AsegurarAreaTrabajo();
+        EXPECT_TRUE(cerrar());
+        // As text, so a difference reads in the failure.
+        return std::make_pair(leerArchivo(ini()).toStdString(),
+                              QFile::exists(historial) ? leerArchivo(historial).toStdString() : std::string("<none>"));
+    };
+    for (const Caso &c : casos) {
+        const auto sinPartes = sesion(c, false);
+        const auto conPartes = sesion(c, true);
+        EXPECT_EQ(sinPartes.first, conPartes.first) << c.nombre;
+        EXPECT_EQ(sinPartes.second, conPartes.second) << c.nombre;
+        // Written by a run of the program, the files come through the next run unchanged.
+        escribirArchivo(ini(), QByteArray::fromStdString(sinPartes.first));
+        iniciar();
+        EXPECT_TRUE(cerrar());
+        EXPECT_EQ(leerArchivo(ini()).toStdString(), sinPartes.first) << c.nombre;
+    }
+}
+
+TEST_F(VentanaTest, WhatThePartsOwnSurvivesARunThatNeverBuiltThem) {
+    escribirArchivo(ini(), "[Misc]\r\nShowSQLPanel=FALSE\r\nShowSQLHistory=FALSE\r\nMaxRecords=250\r\n");
+    escribirArchivo(DirectorioConfiguracion() + QStringLiteral("vhistory.sql"), "SELECT 2\r\nSELECT 1\r\n");
+    iniciar();
+    EXPECT_TRUE(cerrar());
+
+    TFPrincipal &v = iniciar();
+    EXPECT_FALSE(v.areaTrabajoConstruida());
+    v.AbrirArchivoBase(base(QStringLiteral("later.db")));
+    ASSERT_TRUE(v.areaTrabajoConstruida());
+    EXPECT_EQ(v.datos().EditMaxRecords->text(), QStringLiteral("250"));
+    EXPECT_EQ(v.LTable1.maxRecords(), 250);
+    EXPECT_TRUE(v.sql().PanelSQLQuery->isHidden());
+    EXPECT_TRUE(v.Splitter1->isHidden());
+    EXPECT_TRUE(v.sql().PanelSQLHistory->isHidden());
+    EXPECT_EQ(v.sql().historial(), (QStringList{QStringLiteral("SELECT 2"), QStringLiteral("SELECT 1")}));
+    EXPECT_EQ(v.PageControl1->currentWidget(), v.base().TabSheetDataBase);
+}
+
+namespace {
+// What the user meets of a window's work area: the tabs, the window's keys, the status
+// bar's widgets, the Tab order of the controls and the menus' items.
+QStringList recorrido(TFPrincipal &v) {
+    QStringList out;
+    for (int i = 0; i < v.PageControl1->count(); ++i) out << QStringLiteral("tab ") + v.PageControl1->tabText(i);
+    for (QAction *a : v.actions()) out << QStringLiteral("key ") + a->objectName() + QLatin1Char(' ') + a->shortcut().toString();
+    for (QWidget *w : v.statusBar()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        out << QStringLiteral("status ") + w->objectName() + (w->isHidden() ? QStringLiteral(" hidden") : QString());
+    for (QWidget *w = v.nextInFocusChain(); w != &v; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus) out << QStringLiteral("focus ") + w->objectName();
+    // (Reopen's items are the recent list's, which the earlier run changed.)
+    for (QAction *m : v.menuBar()->actions())
+        for (QAction *a : m->menu()->actions())
+            if (!a->menu())
+                out << QStringLiteral("menu %1 %2 %3").arg(a->text(), a->shortcut().toString()).arg(a->isEnabled());
+    return out;
+}
+} // namespace
+
+TEST_F(VentanaTest, TheFirstOpenBuildsTheWorkAreaAsAStartWithADatabaseDoes) {
+    const QString db = base(QStringLiteral("first.db"));
+    // Named on the command line: built as the window is made.
+    TFPrincipal &desdeInicio = iniciar({db});
+    ASSERT_TRUE(desdeInicio.areaTrabajoConstruida());
+    desdeInicio.show();
+    const QStringList esperado = recorrido(desdeInicio);
+    EXPECT_TRUE(esperado.contains(QStringLiteral("key Execute1 Ctrl+Return")));
+    EXPECT_TRUE(esperado.contains(QStringLiteral("status EstadoTransaccion hidden")));
+    EXPECT_TRUE(cerrar());
+
+    TFPrincipal &v = iniciar();
+    v.show();
+    EXPECT_FALSE(v.areaTrabajoConstruida());
+    EXPECT_EQ(v.PageControl1, nullptr);
+    // A failed open builds it too, and shows the start panel still.
+    v.AbrirArchivoBase(prog.file(QStringLiteral("missing.db")));
+    EXPECT_TRUE(v.areaTrabajoConstruida());
+    EXPECT_FALSE(v.PanelGlobalMenu->isHidden());
+    EXPECT_TRUE(v.PanelGlobal->isHidden());
+    v.AbrirArchivoBase(db);
+    ASSERT_TRUE(v.LConn.connected());
+    EXPECT_FALSE(v.PanelGlobal->isHidden());
+    EXPECT_EQ(recorrido(v), esperado);
+    EXPECT_TRUE(v.tablas().LBTablas->isVisible());
+    EXPECT_EQ(v.tablas().LBTablas->count(), 1);
+}
+
+TEST_F(VentanaTest, WithoutADatabaseTheMenusAreTheSameBeforeAndAfterThePartsAreBuilt) {
+    TFPrincipal &v = iniciar();
+    auto menus = [&] {
+        QStringList out;
+        for (QAction *m : v.menuBar()->actions()) {
+            emit m->menu()->aboutToShow();
+            for (QAction *a : m->menu()->actions())
+                out << QStringLiteral("%1 %2 %3 %4").arg(a->text(), a->shortcut().toString()).arg(a->isEnabled()).arg(a->isVisible());
+        }
+        return out;
+    };
+    const QStringList antes = menus();
+    EXPECT_FALSE(v.areaTrabajoConstruida());
+    v.AsegurarAreaTrabajo();
+    EXPECT_EQ(menus(), antes);
+    EXPECT_FALSE(v.PanelGlobalMenu->isHidden());
+    EXPECT_TRUE(v.PanelGlobal->isHidden());
 }
 
 TEST_F(VentanaTest, ATextFileIsRefusedAndListedAtTheTopOfReopen) {
@@ -291,6 +428,7 @@ TEST_F(VentanaTest, StartBoxStaysHorizontallyCentred) {
 
 TEST_F(VentanaTest, EveryButtonAndListHasAnAccessibleName) {
     TFPrincipal &v = iniciar();
+    v.AsegurarAreaTrabajo(); // the work area's controls too
     for (QAbstractButton *b : v.findChildren<QAbstractButton *>()) {
         if (b->objectName().startsWith(QLatin1String("qt_"))) continue; // Qt's own inner buttons
         if (b->objectName().isEmpty() && qobject_cast<QAbstractItemView *>(b->parent())) continue;

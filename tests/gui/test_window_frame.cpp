@@ -97,6 +97,7 @@ TEST_F(MarcoTest, TheProgramIconComesFromTheResources) {
 
 TEST_F(MarcoTest, EveryControlHasAnAccessibleName) {
     TFPrincipal &v = iniciar();
+    v.AsegurarAreaTrabajo(); // the work area's controls too
     EXPECT_EQ(controlesSinNombre(v), QStringList());
     TFNuevaTabla nueva(v.LQueryEjecutador1, &v);
     EXPECT_EQ(controlesSinNombre(nueva), QStringList());
