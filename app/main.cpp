@@ -5,6 +5,7 @@
 #include "common/LineaComandos.h"
 #include "common/UComun.h"
 #include "widgets/Comandos.h"
+#include "widgets/PrecargaFuentes.h"
 #include "widgets/Prompts.h"
 
 #include <QDir>
@@ -41,6 +42,8 @@ int main(int argc, char *argv[]) {
         linea.archivoSQL = sql.absoluteFilePath();
     }
 
+    // Read while the application object connects to the display.
+    PrecargaFuentes fuentes;
     TarnwickApp app(argc, argv);
     // An installed copy lives in a system folder where no database of the user's is:
     // a relative name is the user's, from the folder the program was started in.
@@ -53,6 +56,7 @@ int main(int argc, char *argv[]) {
     QtPrompts realPrompts;
     establecerPrompts(&realPrompts);
 
+    fuentes.esperar();
     TFPrincipal w(linea);
     w.show();
     return app.exec();

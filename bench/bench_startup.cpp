@@ -12,6 +12,7 @@
 #include "bench/PrimeraPintura.h"
 #include "common/LineaComandos.h"
 #include "widgets/Comandos.h"
+#include "widgets/PrecargaFuentes.h"
 #include "widgets/Prompts.h"
 
 #include <QCoreApplication>
@@ -37,10 +38,12 @@ std::string valor(int argc, char **argv, const std::string &nombre, const std::s
 
 // The program as main.cpp starts it with no arguments, ended at its first paint.
 int programa(int argc, char **argv) {
+    PrecargaFuentes fuentes;
     TarnwickApp app(argc, argv);
     bench::fases().aplicacion = bench::msDesdeInicio();
     QtPrompts prompts;
     establecerPrompts(&prompts);
+    fuentes.esperar();
     TFPrincipal w{LineaComandos()};
     bench::fases().ventana = bench::msDesdeInicio();
     bench::AlPrimerPintado fin(&w);

@@ -12,7 +12,7 @@ packages=(
   libsqlite3-dev sqlite3
   libsimpleini-dev
   libgtest-dev
-  fontconfig fonts-dejavu-core fonts-liberation
+  fontconfig libfontconfig-dev fonts-dejavu-core fonts-liberation
   poppler-utils
   qt6-image-formats-plugins
   # The Debian package and its test: dpkg-shlibdeps, strip, the desktop entry, metainfo,
