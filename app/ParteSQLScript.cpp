@@ -259,7 +259,7 @@ void ParteSQL::BEjecutarTodoSQLClick() {
         ModeloScriptLog->agregar(std::move(l));
         // The statement log lists the script's statements as the user's, each as it ran.
         c_.LConn.registro().anotar(texto, a.inicio, a.fin, error || !a.cambiaFilas ? -1 : run.cambios(),
-                                   error ? resultado : QString(), run.milisegundos(), true);
+                                   error ? resultado : QString(), run.milisegundos(), true, run.horaUtc());
     };
 
     using Estado = EjecucionScript::Estado;
@@ -269,10 +269,10 @@ void ParteSQL::BEjecutarTodoSQLClick() {
     bool conFilas = false;     // a statement of this run filled the result grid
     QString errorFilas;        // the failure of the statement read into the grid
     for (;;) {
-        QElapsedTimer rebanada;
-        rebanada.start();
-        // Statements for one slice; a statement that outlasts it goes on in the next.
-        while (rebanada.elapsed() < kRebanadaMs) {
+        // Statements for one slice; a statement that outlasts it goes on in the next. The
+        // slice is timed by the runner's own readings of the clock.
+        const qint64 finRebanada = run.leerReloj() + qint64(kRebanadaMs) * 1000000;
+        while (run.ultimaLectura() < finRebanada) {
             if (!preparada) {
                 st = run.siguiente();
                 if (st != Estado::Preparada)
@@ -295,6 +295,7 @@ void ParteSQL::BEjecutarTodoSQLClick() {
                         break;
                     }
                     run.terminarTomada(completa, c_.LQuerySQL.recordCount(), t.elapsed());
+                    run.leerReloj(); // the read took its own time: the slice and the log line know
                     QString r = ResultadoSentencia(a, run.filas(), 0);
                     if (!completa)
                         r += QStringLiteral(" read, then interrupted");
@@ -311,7 +312,7 @@ void ParteSQL::BEjecutarTodoSQLClick() {
                     continue;
                 }
             }
-            st = run.avanzar(kRebanadaMs - int(rebanada.elapsed()));
+            st = run.avanzar(int((finRebanada - run.ultimaLectura()) / 1000000));
             if (st == Estado::Preparada)
                 continue;
             preparada = false;

@@ -108,16 +108,15 @@ Corrida correr(SqliteConnection &conn, const std::string &archivo) {
     Estado st = Estado::Hecha;
     bool preparada = false;
     for (;;) {
-        QElapsedTimer rebanada;
-        rebanada.start();
-        while (rebanada.elapsed() < kRebanadaMs) {
+        const qint64 finRebanada = run.leerReloj() + qint64(kRebanadaMs) * 1000000;
+        while (run.ultimaLectura() < finRebanada) {
             if (!preparada) {
                 st = run.siguiente();
                 if (st != Estado::Preparada)
                     break;
                 preparada = true;
             }
-            st = run.avanzar(kRebanadaMs - int(rebanada.elapsed()));
+            st = run.avanzar(int((finRebanada - run.ultimaLectura()) / 1000000));
             if (st == Estado::Preparada)
                 continue;
             preparada = false;
@@ -135,7 +134,7 @@ Corrida correr(SqliteConnection &conn, const std::string &archivo) {
             l.cambios = run.cambios();
             modelo.agregar(std::move(l));
             conn.registro().anotar(texto, a.inicio, a.fin, a.cambiaFilas ? run.cambios() : -1, QString(),
-                                   run.milisegundos(), true);
+                                   run.milisegundos(), true, run.horaUtc());
         }
         if (st == Estado::Fin || st == Estado::Error || st == Estado::Detenida)
             break;

@@ -169,6 +169,8 @@ private:
 } // namespace
 
 EjecucionScript::EjecucionScript(SqliteConnection &conn, QByteArray utf8) : conn_(conn), texto_(std::move(utf8)) {
+    reloj_.start();
+    horaBase_ = QDateTime::currentDateTimeUtc();
     // Most scripts hold no colon at all: then the text runs as it is, unshared.
     if (texto_.contains(':'))
         parseado_ = parsearParametros(texto_, &ajustes_);
@@ -273,7 +275,8 @@ EjecucionScript::Estado EjecucionScript::siguiente() {
     filas_ = cambios_ = ms_ = 0;
     error_.clear();
     posError_ = -1;
-    reloj_.start();
+    inicioNs_ = leerReloj();
+    recienPreparada_ = true;
     if (!conn_.connected())
         conn_.connect();
     sqlite3 *db = conn_.handle();
@@ -305,7 +308,7 @@ EjecucionScript::Estado EjecucionScript::siguiente() {
         if (rc != SQLITE_OK) {
             actual_.fin = haciaOriginal(siguienteSentencia(s, inicio).fin);
             fallar(db, sqlite3_error_offset(db));
-            ms_ = reloj_.elapsed();
+            ms_ = (leerReloj() - inicioNs_) / 1000000;
             return Estado::Error;
         }
         const int bytesCola = int(cola - z);
@@ -331,7 +334,7 @@ EjecucionScript::Estado EjecucionScript::siguiente() {
             error_ = SqliteConnection::MensajeSoloLectura();
             posError_ = actual_.inicio;
             lineaColumna(posError_, &lineaError_, &columnaError_);
-            ms_ = reloj_.elapsed();
+            ms_ = (leerReloj() - inicioNs_) / 1000000;
             return Estado::Error;
         }
         proximo_ = inicioSentencia(s, bytesCola);
@@ -345,7 +348,7 @@ int EjecucionScript::alProgreso(void *self) {
     auto *e = static_cast<EjecucionScript *>(self);
     if (e->detener_)
         return 1;
-    if (!e->mientrasEspera || e->relojPaso_.elapsed() < kPasoLargoMs)
+    if (!e->mientrasEspera || e->leerReloj() - e->pasoNs_ < kPasoLargoMs * 1000000)
         return 0;
     bool parar = true;
     try {
@@ -353,7 +356,7 @@ int EjecucionScript::alProgreso(void *self) {
     } catch (...) {
         // Nothing may cross SQLite's frames; a failing hook ends the statement.
     }
-    e->relojPaso_.restart();
+    e->pasoNs_ = e->leerReloj();
     if (parar)
         e->detener_ = true;
     return e->detener_ ? 1 : 0;
@@ -364,15 +367,20 @@ EjecucionScript::Estado EjecucionScript::avanzar(int ms) {
         return tomada_ ? Estado::Hecha : Estado::Fin;
     if (detener_) {
         stmt_.reset();
-        ms_ = reloj_.elapsed();
+        ms_ = (leerReloj() - inicioNs_) / 1000000;
         return Estado::Detenida;
     }
     sqlite3 *db = conn_.handle();
     // A change ends every other read first: SQLite refuses a change to a table being read.
     if (!actual_.soloLectura && filas_ == 0)
         conn_.terminarLecturas(nullptr);
-    relojPaso_.start();
-    const QElapsedTimer rebanada = relojPaso_; // one reading of the clock for both
+    // A statement just prepared starts from siguiente()'s reading of the clock: one
+    // reading less per statement, which a script of 100,000 notices.
+    if (!recienPreparada_)
+        leerReloj();
+    recienPreparada_ = false;
+    pasoNs_ = ahoraNs_;
+    const qint64 rebanada = ahoraNs_;
     int rc;
     {
         Vigilancia vigilancia(db, &EjecucionScript::alProgreso, this);
@@ -383,13 +391,13 @@ EjecucionScript::Estado EjecucionScript::avanzar(int ms) {
             if (rc != SQLITE_ROW)
                 break;
             ++filas_;
-            if (ms >= 0 && (n & 31) == 0 && rebanada.elapsed() >= ms) {
-                ms_ = reloj_.elapsed();
+            if (ms >= 0 && (n & 31) == 0 && leerReloj() - rebanada >= qint64(ms) * 1000000) {
+                ms_ = (ahoraNs_ - inicioNs_) / 1000000;
                 return Estado::Preparada;
             }
         }
     }
-    ms_ = reloj_.elapsed();
+    ms_ = (leerReloj() - inicioNs_) / 1000000;
     if (rc == SQLITE_DONE) {
         cambios_ = actual_.cambiaFilas ? qint64(sqlite3_changes64(db)) : 0;
         stmt_.reset();
@@ -404,6 +412,8 @@ EjecucionScript::Estado EjecucionScript::avanzar(int ms) {
     stmt_.reset();
     return Estado::Error;
 }
+
+QDateTime EjecucionScript::horaUtc() const { return horaBase_.addMSecs(ahoraNs_ / 1000000); }
 
 Sentencia EjecucionScript::tomarSentencia() {
     tomada_ = true;

@@ -26,6 +26,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
 #include <functional>
@@ -86,6 +87,13 @@ public:
     qint64 cambios() const { return cambios_; }
     // Milliseconds the current statement took (prepare and steps).
     qint64 milisegundos() const { return ms_; }
+    // The run's clock, in nanoseconds since it was made: read now, or as last read (at
+    // the start of siguiente() and the end of avanzar(), among others). A caller timing
+    // its slices by the statements' own readings reads the clock no more than they do.
+    qint64 leerReloj() { return ahoraNs_ = reloj_.nsecsElapsed(); }
+    qint64 ultimaLectura() const { return ahoraNs_; }
+    // The time of the last reading (UTC), for a log line of the statement that just ended.
+    QDateTime horaUtc() const;
 
     // Hands the prepared current statement (not stepped yet) over: the caller reads it
     // and tells how it ended with terminarTomada().
@@ -146,8 +154,12 @@ private:
     qint64 filas_ = 0;
     qint64 cambios_ = 0;
     qint64 ms_ = 0;
-    QElapsedTimer reloj_;     // the current statement
-    QElapsedTimer relojPaso_; // since the window last had a turn
+    QElapsedTimer reloj_; // started with the run
+    QDateTime horaBase_;  // UTC, when reloj_ started
+    qint64 ahoraNs_ = 0;  // its last reading
+    qint64 inicioNs_ = 0; // the current statement's start
+    qint64 pasoNs_ = 0;   // when the window last had a turn
+    bool recienPreparada_ = false;
     bool enPaso_ = false;
     bool detener_ = false;
     bool tomada_ = false;

@@ -36,9 +36,9 @@ void RegistroSentencias::anotar(const QString &sql, const std::vector<Cell> &val
 }
 
 void RegistroSentencias::anotar(const QByteArray &utf8, int desde, int hasta, qint64 filas, const QString &error,
-                                qint64 ms, bool delUsuario) {
+                                qint64 ms, bool delUsuario, const QDateTime &hora) {
     LineaRegistro l;
-    l.hora = QDateTime::currentDateTimeUtc();
+    l.hora = hora.isNull() ? QDateTime::currentDateTimeUtc() : hora;
     l.filas = error.isEmpty() ? filas : -1;
     l.error = error;
     l.ms = ms;

@@ -59,9 +59,10 @@ public:
     void anotar(const QString &sql, const std::vector<Cell> &valores, qint64 filas, const QString &error, qint64 ms,
                 bool delUsuario = false);
     // A statement that is utf8[desde, hasta) of a larger text (a script's): the text is
-    // shared, not copied (LineaRegistro::fuente).
+    // shared, not copied (LineaRegistro::fuente). `hora`: when it ended (UTC), if the
+    // caller has read the clock already; null: now.
     void anotar(const QByteArray &utf8, int desde, int hasta, qint64 filas, const QString &error, qint64 ms,
-                bool delUsuario = false);
+                bool delUsuario = false, const QDateTime &hora = QDateTime());
     // Lines shown (those a Lote keeps waiting are not, until it publishes them).
     int cantidad() const { return int(lineas_.size()); }
     const LineaRegistro &linea(int i) const { return lineas_.at(size_t(i)); }

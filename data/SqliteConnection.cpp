@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -221,7 +222,10 @@ void SqliteConnection::antesDeEscribir() {
 }
 
 void SqliteConnection::terminarLecturas(const DataSetBase *salvo) {
-    for (DataSetBase *ds : std::vector<DataSetBase *>(dataSets_))
+    // A copy, as a read's end may change the list; on the stack, as a script asks before
+    // every statement that writes.
+    const QVarLengthArray<DataSetBase *, 16> copia(dataSets_.begin(), dataSets_.end());
+    for (DataSetBase *ds : copia)
         if (ds != salvo)
             ds->terminarLectura();
 }
