@@ -5,6 +5,7 @@
 #include "gui/VentanaFixture.h"
 
 #include "app/ParteDatos.h"
+#include "app/ParteRegistro.h"
 #include "app/ParteSQL.h"
 
 #include "data/RegistroSentencias.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -316,5 +318,13 @@ TEST_F(EjecutarTodo, ALongScriptKeepsTheLastLinesAndNoHistoryEntry) {
     EXPECT_EQ(registro().last(), QStringLiteral("12002|COMMIT;|done"));
     EXPECT_EQ(v.sql().StatusBarScriptLog->text(), QStringLiteral(" Script: 12002 statements run"));
     EXPECT_TRUE(v.sql().historial().isEmpty());
+    // The Statement Log got the script's lines in batches: its view agrees with the log,
+    // which kept the last 10,000.
+    const RegistroSentencias &log = v.LConn.registro();
+    EXPECT_EQ(log.cantidad(), RegistroSentencias::kMaxLineas);
+    EXPECT_EQ(v.registro().ListaRegistro->model()->rowCount(), log.cantidad());
+    EXPECT_EQ(sentenciaDe(log.linea(log.cantidad() - 1)), QStringLiteral("COMMIT;"));
+    EXPECT_EQ(sentenciaDe(log.linea(log.cantidad() - 2)),
+              QStringLiteral("INSERT INTO t VALUES(11999, 'a fairly long row text');"));
     EXPECT_EQ(filas(db, QStringLiteral("SELECT count(*) FROM t")), QStringList{QStringLiteral("13000")});
 }
