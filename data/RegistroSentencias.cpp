@@ -80,6 +80,17 @@ void RegistroSentencias::publicar() {
     avisar([](OyenteRegistro *o) { o->lineaAgregada(); });
 }
 
+void RegistroSentencias::soltarFuentes() {
+    for (LineaRegistro &l : lineas_) {
+        const int n = l.hasta - l.desde;
+        if (l.fuente.size() <= 2 * qsizetype(n) + 4096)
+            continue;
+        l.fuente = QByteArray(l.fuente.constData() + l.desde, n);
+        l.desde = 0;
+        l.hasta = n;
+    }
+}
+
 void RegistroSentencias::quitarOyente(OyenteRegistro *o) {
     oyentes_.erase(std::remove(oyentes_.begin(), oyentes_.end(), o), oyentes_.end());
 }

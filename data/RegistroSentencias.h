@@ -76,8 +76,10 @@ public:
     public:
         explicit Lote(RegistroSentencias &r) : r_(r) { ++r_.lotes_; }
         ~Lote() {
-            if (--r_.lotes_ == 0)
+            if (--r_.lotes_ == 0) {
                 r_.publicar();
+                r_.soltarFuentes();
+            }
         }
         Lote(const Lote &) = delete;
         Lote &operator=(const Lote &) = delete;
@@ -115,6 +117,9 @@ private:
                 f(o);
     }
     void esperar(LineaRegistro l);
+    // Lines keep their own piece of a large shared text, so a script of megabytes does not
+    // stay in memory for as long as one of its lines stays in the log.
+    void soltarFuentes();
 
     std::deque<LineaRegistro> lineas_;
     std::deque<LineaRegistro> espera_; // a Lote's lines, not shown yet

@@ -374,6 +374,15 @@ TEST(RegistroSentenciasTest, KeepsTheLastTenThousandLines) {
     EXPECT_EQ(sentenciaDe(r.linea(0)), QStringLiteral("INSERT INTO t VALUES('ñ');"));
     EXPECT_EQ(r.linea(0).filas, 1);
     EXPECT_TRUE(r.linea(0).delUsuario);
+    // A line of a large script keeps only its own piece once the script is over.
+    {
+        RegistroSentencias::Lote lote(r);
+        const QByteArray grande = QByteArray(100000, ' ') + "SELECT 'end';";
+        r.anotar(grande, 100000, int(grande.size()), -1, QString(), 0, true);
+    }
+    ASSERT_EQ(r.cantidad(), 2);
+    EXPECT_EQ(r.linea(1).fuente.size(), 13);
+    EXPECT_EQ(sentenciaDe(r.linea(1)), QStringLiteral("SELECT 'end';"));
 }
 
 TEST_F(DeshacerTest, AWriteLeavesALineWithItsResult) {
