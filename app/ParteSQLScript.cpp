@@ -249,14 +249,12 @@ void ParteSQL::BEjecutarTodoSQLClick() {
         l.linea = a.linea;
         l.inicio = a.inicio;
         l.fin = a.fin;
-        l.resultado = resultado;
         l.ms = run.milisegundos();
         l.error = error;
         l.conFilas = a.columnas > 0;
         l.cambiaFilas = a.cambiaFilas;
-        l.filas = run.filas();
-        l.cambios = run.cambios();
-        ModeloScriptLog->agregar(std::move(l));
+        l.numero = a.columnas > 0 ? run.filas() : run.cambios();
+        ModeloScriptLog->agregar(l, resultado);
         // The statement log lists the script's statements as the user's, each as it ran.
         c_.LConn.registro().anotar(texto, a.inicio, a.fin, error || !a.cambiaFilas ? -1 : run.cambios(),
                                    error ? resultado : QString(), run.milisegundos(), true, run.horaUtc());

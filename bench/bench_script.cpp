@@ -130,9 +130,8 @@ Corrida correr(SqliteConnection &conn, const std::string &archivo) {
             l.ms = run.milisegundos();
             l.conFilas = a.columnas > 0;
             l.cambiaFilas = a.cambiaFilas;
-            l.filas = run.filas();
-            l.cambios = run.cambios();
-            modelo.agregar(std::move(l));
+            l.numero = a.columnas > 0 ? run.filas() : run.cambios();
+            modelo.agregar(l);
             conn.registro().anotar(texto, a.inicio, a.fin, a.cambiaFilas ? run.cambios() : -1, QString(),
                                    run.milisegundos(), true, run.horaUtc());
         }

@@ -4,6 +4,8 @@
 #include "data/SqliteConnection.h"
 #include "data/TramosSQL.h"
 
+#include <cassert>
+
 void RegistroSentencias::anotar(LineaRegistro linea) {
     if (lotes_ > 0) {
         esperar(std::move(linea));
@@ -37,15 +39,26 @@ void RegistroSentencias::anotar(const QString &sql, const std::vector<Cell> &val
 
 void RegistroSentencias::anotar(const QByteArray &utf8, int desde, int hasta, qint64 filas, const QString &error,
                                 qint64 ms, bool delUsuario, const QDateTime &hora) {
+    desde = std::clamp(desde, 0, int(utf8.size()));
+    hasta = std::clamp(hasta, desde, int(utf8.size()));
+    const QDateTime cuando = hora.isNull() ? QDateTime::currentDateTimeUtc() : hora;
+    // In a Lote a script's line is a few numbers until it is shown: the script's text is
+    // the Lote's, held once.
+    if (lotes_ > 0 && error.isEmpty() && (fuenteLote_.isNull() || fuenteLote_.constData() == utf8.constData())) {
+        if (fuenteLote_.isNull())
+            fuenteLote_ = utf8;
+        esperar({filas, ms, cuando.toMSecsSinceEpoch(), desde, hasta, delUsuario || delUsuario_});
+        return;
+    }
     LineaRegistro l;
-    l.hora = hora.isNull() ? QDateTime::currentDateTimeUtc() : hora;
+    l.hora = cuando;
     l.filas = error.isEmpty() ? filas : -1;
     l.error = error;
     l.ms = ms;
     l.delUsuario = delUsuario || delUsuario_;
     l.fuente = utf8;
-    l.desde = std::clamp(desde, 0, int(utf8.size()));
-    l.hasta = std::clamp(hasta, l.desde, int(utf8.size()));
+    l.desde = desde;
+    l.hasta = hasta;
     anotar(std::move(l));
 }
 
@@ -56,9 +69,19 @@ QString sentenciaDe(const LineaRegistro &l) {
 }
 
 void RegistroSentencias::esperar(LineaRegistro l) {
-    espera_.push_back(std::move(l));
-    if (espera_.size() > size_t(kMaxLineas))
+    Pendiente p;
+    p.entera = true;
+    otras_.push_back(std::move(l));
+    esperar(p);
+}
+
+void RegistroSentencias::esperar(const Pendiente &p) {
+    espera_.push_back(p);
+    if (espera_.size() > size_t(kMaxLineas)) {
+        if (espera_.front().entera)
+            otras_.pop_front();
         espera_.pop_front();
+    }
 }
 
 void RegistroSentencias::publicar() {
@@ -75,8 +98,24 @@ void RegistroSentencias::publicar() {
     const int primera = int(lineas_.size());
     const int ultima = primera + int(espera_.size()) - 1;
     avisar([primera, ultima](OyenteRegistro *o) { o->lineasAgregandose(primera, ultima); });
-    for (LineaRegistro &l : espera_) lineas_.push_back(std::move(l));
+    for (const Pendiente &p : espera_) {
+        if (p.entera) {
+            lineas_.push_back(std::move(otras_.front()));
+            otras_.pop_front();
+            continue;
+        }
+        LineaRegistro l;
+        l.hora = QDateTime::fromMSecsSinceEpoch(p.horaMs, Qt::UTC);
+        l.filas = p.filas;
+        l.ms = p.ms;
+        l.delUsuario = p.delUsuario;
+        l.fuente = fuenteLote_;
+        l.desde = p.desde;
+        l.hasta = p.hasta;
+        lineas_.push_back(std::move(l));
+    }
     espera_.clear();
+    assert(otras_.empty());
     avisar([](OyenteRegistro *o) { o->lineaAgregada(); });
 }
 
@@ -97,6 +136,7 @@ void RegistroSentencias::quitarOyente(OyenteRegistro *o) {
 
 void RegistroSentencias::vaciar() {
     espera_.clear();
+    otras_.clear();
     if (lineas_.empty())
         return;
     const int n = int(lineas_.size());

@@ -79,6 +79,7 @@ public:
             if (--r_.lotes_ == 0) {
                 r_.publicar();
                 r_.soltarFuentes();
+                r_.fuenteLote_ = QByteArray();
             }
         }
         Lote(const Lote &) = delete;
@@ -116,13 +117,27 @@ private:
             if (std::find(oyentes_.begin(), oyentes_.end(), o) != oyentes_.end())
                 f(o);
     }
+    // A line waiting in a Lote: a statement of the Lote's text (fuenteLote_) as numbers,
+    // or, when `entera`, the next of otras_ (a line of its own: an error, another text).
+    struct Pendiente {
+        qint64 filas = -1;
+        qint64 ms = 0;
+        qint64 horaMs = 0; // UTC, since the epoch
+        int desde = 0;
+        int hasta = 0;
+        bool delUsuario = false;
+        bool entera = false;
+    };
     void esperar(LineaRegistro l);
+    void esperar(const Pendiente &p);
     // Lines keep their own piece of a large shared text, so a script of megabytes does not
     // stay in memory for as long as one of its lines stays in the log.
     void soltarFuentes();
 
     std::deque<LineaRegistro> lineas_;
-    std::deque<LineaRegistro> espera_; // a Lote's lines, not shown yet
+    std::deque<Pendiente> espera_; // a Lote's lines, not shown yet
+    std::deque<LineaRegistro> otras_;
+    QByteArray fuenteLote_;
     std::vector<OyenteRegistro *> oyentes_;
     int lotes_ = 0;
     bool delUsuario_ = false;

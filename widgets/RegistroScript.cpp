@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+#include <limits>
+
 ModeloRegistroScript::ModeloRegistroScript(QObject *parent) : QAbstractTableModel(parent) {}
 
 int ModeloRegistroScript::rowCount(const QModelIndex &parent) const {
@@ -39,12 +41,17 @@ QString ModeloRegistroScript::sentencia(int fila) const {
 
 QString ModeloRegistroScript::resultado(int fila) const {
     const LineaRegistroScript &l = lineas_.at(size_t(fila));
-    if (!l.resultado.isNull())
-        return l.resultado;
+    if (l.dado >= 0)
+        return dados_.value(l.dado);
     SentenciaScript s;
     s.columnas = l.conFilas ? 1 : 0;
     s.cambiaFilas = l.cambiaFilas;
-    return ResultadoSentencia(s, l.filas, l.cambios);
+    return ResultadoSentencia(s, l.numero, l.numero);
+}
+
+void ModeloRegistroScript::soltar(const LineaRegistroScript &l) {
+    if (l.dado >= 0)
+        dados_.remove(l.dado);
 }
 
 QVariant ModeloRegistroScript::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -62,17 +69,25 @@ QVariant ModeloRegistroScript::headerData(int section, Qt::Orientation orientati
 void ModeloRegistroScript::limpiar(const QByteArray &texto) {
     beginResetModel();
     texto_ = texto;
+    dados_.clear();
     lineas_.clear();
     espera_.clear();
     omitidas_ = 0;
     endResetModel();
 }
 
-void ModeloRegistroScript::agregar(LineaRegistroScript l) {
-    espera_.push_back(std::move(l));
+void ModeloRegistroScript::agregar(LineaRegistroScript l, const QString &resultado) {
+    l.dado = -1;
+    if (!resultado.isNull()) {
+        l.dado = siguienteDado_;
+        siguienteDado_ = siguienteDado_ == std::numeric_limits<int>::max() ? 0 : siguienteDado_ + 1;
+        dados_.insert(l.dado, resultado);
+    }
+    espera_.push_back(l);
     // Lines that could never be shown go at once: the waiting list stays within the
     // lines kept, whatever the script's size.
     if (espera_.size() > size_t(kMaxLineas)) {
+        soltar(espera_.front());
         espera_.pop_front();
         ++omitidas_;
     }
@@ -86,13 +101,14 @@ void ModeloRegistroScript::volcar() {
     if (lineas_.size() > caben) {
         const int quitar = int(lineas_.size() - caben);
         beginRemoveRows(QModelIndex(), 0, quitar - 1);
+        for (int i = 0; i < quitar; ++i) soltar(lineas_[size_t(i)]);
         lineas_.erase(lineas_.begin(), lineas_.begin() + quitar);
         omitidas_ += quitar;
         endRemoveRows();
     }
     const int primera = int(lineas_.size());
     beginInsertRows(QModelIndex(), primera, primera + int(espera_.size()) - 1);
-    for (LineaRegistroScript &l : espera_) lineas_.push_back(std::move(l));
+    lineas_.insert(lineas_.end(), espera_.begin(), espera_.end());
     espera_.clear();
     endInsertRows();
 }

@@ -9,22 +9,24 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <deque>
 
+// A line is a few numbers (a script of 100,000 statements writes 100,000 of them):
+// its texts are said from them when a view asks.
 struct LineaRegistroScript {
     int linea = 0;   // 1-based line of the editor where the statement starts
     int inicio = 0;  // the statement in the script's text (UTF-8 bytes): [inicio, fin)
     int fin = 0;
-    QString resultado; // given (an error, a read cut short), else said from the counts below
+    int dado = -1;   // the model's key of a Result given in words (an error, a read cut short); -1: none
     qint64 ms = 0;
+    // What a Result not given says: "N rows", "N rows changed" or "done".
+    qint64 numero = 0; // the rows read, or the rows changed
     bool error = false;
-    // What an ungiven resultado says: "N rows", "N rows changed" or "done".
     bool conFilas = false;
     bool cambiaFilas = false;
-    qint64 filas = 0;
-    qint64 cambios = 0;
 };
 
 class ModeloRegistroScript : public QAbstractTableModel {
@@ -42,8 +44,8 @@ public:
     // Empties the log for a new run of `texto` (UTF-8; shared, not copied), which the
     // lines' positions point into.
     void limpiar(const QByteArray &texto = {});
-    // A line, shown at the next volcar().
-    void agregar(LineaRegistroScript l);
+    // A line, shown at the next volcar(); `resultado`, when not null, is its Result.
+    void agregar(LineaRegistroScript l, const QString &resultado = QString());
     // Shows the lines added since the last call.
     void volcar();
     // The line shown at row `fila`, and its texts: the statement's first characters and
@@ -57,7 +59,11 @@ public:
     qint64 omitidas() const { return omitidas_; }
 
 private:
+    void soltar(const LineaRegistroScript &l);
+
     QByteArray texto_;
+    QHash<int, QString> dados_; // the Results given in words, by LineaRegistroScript::dado
+    int siguienteDado_ = 0;
     std::deque<LineaRegistroScript> lineas_;  // shown
     std::deque<LineaRegistroScript> espera_;  // not shown yet
     qint64 omitidas_ = 0;
