@@ -1,9 +1,11 @@
 // Start-up: from starting the program's process to its main window first painted,
-// against a bare Qt window (bench_startup_bare, built beside this with the same Qt),
-// each a fresh process per run, alternated (the order flips every run), after one
-// untimed start of each so both find the libraries in the page cache. Prints per run the
-// two times and their ratio, the peak resident memory of each at that moment and its
-// ratio; then min/median/max and the load.
+// against a bare Qt window (bench_startup_bare, built beside this with the same Qt) and
+// against the text floor (bench_startup_texto: a plain window that shows the same texts
+// in the same fonts as the program's first frame, so it pays for fonts as the program
+// must), each a fresh process per run, alternated (the order changes every run, through
+// all six orders), after one untimed start of each so all find the libraries in the page
+// cache. Prints per run the times and their ratios, the peak resident memory of each at
+// that moment and its ratios; then min/median/max and the load.
 //   bench_startup [--runs K] [--dir DIR]
 // The window system is the one the environment gives (QT_QPA_PLATFORM, DISPLAY): run it
 // under `xvfb-run -a` for X11; with neither set it uses Qt's offscreen platform. DIR holds
@@ -90,7 +92,8 @@ Medida arrancar(const QString &exe, const QStringList &args, QProcessEnvironment
 
 void imprimir(const char *que, std::vector<double> v, const char *unidad) {
     std::sort(v.begin(), v.end());
-    std::printf("%s: min %.2f, median %.2f, max %.2f %s\n", que, v.front(), v[v.size() / 2], v.back(), unidad);
+    std::printf("%s: min %.2f, median %.2f, max %.2f%s%s\n", que, v.front(), v[v.size() / 2], v.back(),
+                *unidad ? " " : "", unidad);
 }
 
 std::string carga() {
@@ -130,27 +133,34 @@ int main(int argc, char **argv) {
 
     const QString propio = QCoreApplication::applicationFilePath();
     const QString desnudo = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup_bare");
+    const QString texto = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup_texto");
     const QStringList argsApp{QStringLiteral("--child"), QStringLiteral("app")};
 
     std::printf("bench_startup — process start to the first painted main window vs a bare Qt window; %d runs "
                 "each, alternated; platform %s\n",
                 runs, qPrintable(plataforma));
     std::printf("load average at start: %s on %d cores\n", carga().c_str(), int(sysconf(_SC_NPROCESSORS_ONLN)));
-    if (!arrancar(desnudo, {}, env).ok || !arrancar(propio, argsApp, env).ok) {
-        std::printf("a start failed (is %s built?)\n", qPrintable(desnudo));
+    std::printf("text floor: a plain window showing the program's first-frame texts in its fonts (%s)\n",
+                qPrintable(texto));
+    if (!arrancar(desnudo, {}, env).ok || !arrancar(texto, {}, env).ok || !arrancar(propio, argsApp, env).ok) {
+        std::printf("a start failed (are %s and %s built?)\n", qPrintable(desnudo), qPrintable(texto));
         return 1;
     }
+    // The six orders of bare (0), program (1) and text floor (2), one per run in turn.
+    static const int ordenes[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}, {1, 0, 2}, {0, 2, 1}};
     std::vector<double> tb, ta, rt, mb, ma, rm;
+    std::vector<double> tt, mt, rtt, rmt, rtb, rmb;
     for (int i = 0; i < runs; ++i) {
-        Medida b, a;
-        if (i % 2 == 0) {
-            b = arrancar(desnudo, {}, env);
-            a = arrancar(propio, argsApp, env);
-        } else {
-            a = arrancar(propio, argsApp, env);
-            b = arrancar(desnudo, {}, env);
+        Medida b, a, t;
+        for (int quien : ordenes[i % 6]) {
+            if (quien == 0)
+                b = arrancar(desnudo, {}, env);
+            else if (quien == 1)
+                a = arrancar(propio, argsApp, env);
+            else
+                t = arrancar(texto, {}, env);
         }
-        if (!a.ok || !b.ok) {
+        if (!a.ok || !b.ok || !t.ok) {
             std::printf("run %d: a start failed\n", i + 1);
             return 1;
         }
@@ -164,6 +174,15 @@ int main(int argc, char **argv) {
                     b.ms, b.mib, a.ms, a.mib, a.ms / b.ms, a.mib / b.mib);
         std::printf("  main / application / window made (ms): bare %.1f / %.1f / %.1f, program %.1f / %.1f / %.1f\n",
                     b.main, b.aplicacion, b.ventana, a.main, a.aplicacion, a.ventana);
+        tt.push_back(t.ms);
+        mt.push_back(t.mib);
+        rtt.push_back(a.ms / t.ms);
+        rmt.push_back(a.mib / t.mib);
+        rtb.push_back(t.ms / b.ms);
+        rmb.push_back(t.mib / b.mib);
+        std::printf("  text floor %.1f ms %.1f MiB (main / application / window made %.1f / %.1f / %.1f): program / "
+                    "text floor ratios time %.2f, memory %.2f\n",
+                    t.ms, t.mib, t.main, t.aplicacion, t.ventana, a.ms / t.ms, a.mib / t.mib);
     }
     imprimir("bare window, start to first paint", tb, "ms");
     imprimir("program, start to first paint", ta, "ms");
@@ -171,6 +190,12 @@ int main(int argc, char **argv) {
     imprimir("bare window, peak RSS", mb, "MiB");
     imprimir("program, peak RSS", ma, "MiB");
     imprimir("  memory ratio (per run)", rm, "(goal <= 1.3)");
+    imprimir("text floor, start to first paint", tt, "ms");
+    imprimir("text floor, peak RSS", mt, "MiB");
+    imprimir("  program / text floor, time ratio (per run)", rtt, "");
+    imprimir("  program / text floor, memory ratio (per run)", rmt, "");
+    imprimir("  text floor / bare window, time ratio (per run)", rtb, "");
+    imprimir("  text floor / bare window, memory ratio (per run)", rmb, "");
     std::printf("load average at end: %s\n", carga().c_str());
     return 0;
 }
