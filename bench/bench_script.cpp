@@ -280,8 +280,17 @@ int main(int argc, char **argv) {
                     mib);
         const std::string nuestro = std::string("tarnwick-") + caso, shell = std::string("sqlite3-") + caso,
                           piso = std::string("floor-") + caso;
-        auto cold = bench::frios(argc, argv, casos, {shell, piso, nuestro}, runs);
+        const bool conVentana = std::string(caso) == "tx";
+        const std::string ventana = std::string("window-") + caso;
+        std::vector<std::string> frios = {shell, piso, nuestro};
+        if (conVentana)
+            frios.push_back(ventana);
+        auto cold = bench::frios(argc, argv, casos, frios, runs);
         bench::informar("cold", shell, nuestro, cold, 1.1);
+        if (conVentana) {
+            std::printf("  the same in the main window (the editor's text, both logs in their views, offscreen):\n");
+            bench::informar("cold", shell, ventana, cold, 0);
+        }
         std::printf("  against the floor (prepare and step, nothing else):\n");
         bench::informar("cold", piso, nuestro, cold, 0);
         std::printf("        peak memory goal: <= %.1f MiB (1.2 x script + 40 MiB)\n", 1.2 * mib + 40);
