@@ -183,7 +183,7 @@ void ParteSQL::BEjecutarTodoSQLClick() {
     // The editor's own bytes: a script of megabytes is never decoded to be run.
     const QByteArray texto = MemoSQL->utf8();
     EjecucionScript run(c_.LConn, texto);
-    if (run.vacio()) {
+    if (run.total() == 0) {
         prompts().mensaje(QStringLiteral("No SQL Statement to execute"));
         return;
     }

@@ -6,7 +6,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <system_error>
 #include <cstring>
 
 namespace {
@@ -177,24 +176,8 @@ EjecucionScript::EjecucionScript(SqliteConnection &conn, QByteArray utf8) : conn
         parseado_ = parsearParametros(texto_, &ajustes_);
     else
         parseado_ = texto_;
-    // The count is only said in the progress and at the end: it is made on a second
-    // thread while the first statements run (a pass over megabytes of text the run
-    // would otherwise wait for). The text is shared, and nobody writes it.
-    try {
-        cuenta_ = std::async(std::launch::async,
-                             [texto = parseado_] { return contarSentencias(QByteArrayView(texto)); });
-    } catch (const std::system_error &) { // no thread to be had: counted here
-        total_ = contarSentencias(QByteArrayView(parseado_));
-    }
+    total_ = contarSentencias(QByteArrayView(parseado_));
 }
-
-int EjecucionScript::total() const {
-    if (cuenta_.valid())
-        total_ = cuenta_.get();
-    return total_ > actual_.numero ? total_ : actual_.numero;
-}
-
-bool EjecucionScript::vacio() const { return inicioSentencia(QByteArrayView(parseado_), 0) >= parseado_.size(); }
 
 EjecucionScript::EjecucionScript(SqliteConnection &conn, const QString &texto)
     : EjecucionScript(conn, texto.toUtf8()) {}

@@ -30,7 +30,6 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <functional>
-#include <future>
 #include <vector>
 
 struct sqlite3;
@@ -69,11 +68,8 @@ public:
     EjecucionScript &operator=(const EjecucionScript &) = delete;
 
     const QByteArray &texto() const { return texto_; }
-    // Statements the text holds (at least those met so far): counted beside the run, so
-    // the first call may wait for the count.
-    int total() const;
-    // The text holds no statement at all (only blanks, comments and ";").
-    bool vacio() const;
+    // Statements the text holds, counted before the run (at least those met so far).
+    int total() const { return total_ > actual_.numero ? total_ : actual_.numero; }
     // Statements stepped to their end.
     int hechas() const { return hechas_; }
 
@@ -138,8 +134,7 @@ private:
     // Where parameter parsing changed the length: from parseado_[a] on, the original
     // index is a + diferencia (pairs sorted by a).
     std::vector<std::pair<int, int>> ajustes_;
-    mutable std::future<int> cuenta_;
-    mutable int total_ = 0;
+    int total_ = 0;
     int hechas_ = 0;
 
     // Walking the text once: where the current statement starts (or the last one ended),
