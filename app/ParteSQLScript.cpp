@@ -327,6 +327,7 @@ void ParteSQL::BEjecutarTodoSQLClick() {
         esperaSQL_.atender();
     }
     const qint64 ms = reloj.elapsed();
+    run.leerReloj(); // the last line's time, should a read have ended the run
     esc.reset();
     fin.liberar();
     lote.reset();
