@@ -106,15 +106,18 @@ QString TextoSentencia(const QStringList &lineas) {
     return out;
 }
 
+QStringList LineasDeTexto(const QString &texto) {
+    if (texto.isEmpty())
+        return {};
+    QString norm = texto;
+    norm.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    norm.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return norm.split(QLatin1Char('\n'));
+}
+
 QString TextoSentenciaSiCabe(const QByteArray &utf8, int maxBytes) {
-    // Lines as the editor gives them: a text ending in a line break has an empty last line.
     auto unaLinea = [](QByteArrayView u) {
-        if (u.isEmpty())
-            return QStringLiteral("");
-        QString t = QString::fromUtf8(u);
-        t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        return TextoSentencia(t.split(QLatin1Char('\n')));
+        return u.isEmpty() ? QStringLiteral("") : TextoSentencia(LineasDeTexto(QString::fromUtf8(u)));
     };
     if (utf8.size() > 2 * qsizetype(maxBytes)) {
         // Every character but blanks at a line's ends stays in the line, so the start's

@@ -19,6 +19,9 @@ bool EsConsulta(const QString &sql);
 // text spanning lines (a string literal, a quoted name) keeps its line breaks and blanks
 // as typed. Quotes and comments are found as SQLite finds them.
 QString TextoSentencia(const QStringList &lineas);
+// A text cut into lines as the SQL editor gives them: CR LF, CR and LF each end a line,
+// an empty text has no lines and a text ending in a line break has an empty last line.
+QStringList LineasDeTexto(const QString &texto);
 // The same for a UTF-8 text (the editor's), or a null string when that line would take
 // `maxBytes` bytes or more in UTF-8. A long text is judged on its start first: a script
 // of megabytes is not written out on one line only to be thrown away.

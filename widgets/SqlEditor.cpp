@@ -2,6 +2,7 @@
 #include "widgets/SqlEditor.h"
 
 #include "common/EsquemaCache.h"
+#include "common/SqlWorkspace.h"
 
 #include <Qsci/qscilexersql.h>
 
@@ -147,15 +148,7 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent) {
             [this](const QPoint &pos) { menu_->exec(mapToGlobal(pos)); });
 }
 
-QStringList SqlEditor::lineas() const {
-    const QString t = text();
-    if (t.isEmpty())
-        return {};
-    QString norm = t;
-    norm.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    norm.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return norm.split(QLatin1Char('\n'));
-}
+QStringList SqlEditor::lineas() const { return LineasDeTexto(text()); }
 
 QByteArray SqlEditor::utf8() const {
     // One copy of the buffer (SCI_GETCHARACTERPOINTER closes its gap), no decoding.
