@@ -45,7 +45,6 @@ public:
     // What guardarAjustes writes when the part was never built this run: the settings
     // as leerAjustes reads them.
     static void guardarAjustesLeidos(Configuracion &config);
-    // A new database starts with an empty editor.
     // A new database starts with an empty editor; the names completion offers are read.
     void alConectar() override;
     void alDesconectar() override;
